@@ -1,0 +1,90 @@
+#include "app/main_form.h"
+#include "bootsector/sector_dump.h"
+#include "diskio/system_error.h"
+#include "partitions/partition_analysis.h"
+#include "text/number_format.h"
+
+namespace bootlens {
+namespace {
+
+constexpr uint8_t kGptProtectiveType = 0xEE;
+
+}  // namespace
+
+void MainForm::AnalyzePartitionsClick(Sender sender) {
+  RunGuarded([this, sender] { AnalyzePartitionsClickUnguarded(sender); });
+}
+
+void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
+  const int32_t drive = view_.DriveNumber();
+  if (drive < 0) return;
+  if (disk_type_ == kDiskTypeNone || disk_type_ == kDiskTypeFat1216) return;
+
+  switch (sender) {
+    case Sender::kButtonPart1: selected_partition_ = 1; break;
+    case Sender::kButtonPart2: selected_partition_ = 2; break;
+    case Sender::kButtonPart3: selected_partition_ = 3; break;
+    case Sender::kButtonPart4: selected_partition_ = 4; break;
+    default: break;
+  }
+  {
+    UpdateBracket bracket(view_);
+    HighlightPartitionPanes(selected_partition_);
+    HighlightPartitionButton(selected_partition_);
+  }
+  if (selected_partition_ < 1 || selected_partition_ > 4) return;
+
+  const PartitionEntries entries = GetPartitionEntries(sectors_[0]);
+  std::array<TSectorReadResult, 4> status{};
+  for (size_t i = 0; i < 4; ++i) {
+    SectorBuffer& buffer = sectors_[i + 1];
+    if (entries[i].dLbaStart() != 0) {
+      ReadSectorLBA(buffer, drive, 512, entries[i].dLbaStart(), status[i]);
+      ZeroUndelivered(buffer, status[i]);
+    } else {
+      // Nothing to read: the buffer must not keep another partition's or drive's sector.
+      buffer.fill(0);
+    }
+  }
+
+  if (view_.Pane(PaneId::kPart1).Count() > 0) {
+    UpdateBracket bracket(view_);
+    ShowSectorHex(view_.Pane(PaneId::kMBRhex), sectors_[0]);
+    ShowSectorAscii(view_.Pane(PaneId::kMBRascii), sectors_[0]);
+    const uint8_t n = selected_partition_;
+    const TPartitionEntry& entry = entries[n - 1];
+    const TSectorReadResult& read = status[n - 1];
+    if (entry.PartitionType() == 0 || read.ErrorCode != 0) {
+      view_.SetPaneBackground(PaneId::kPBRhex, colours::kWhite);
+      view_.Pane(PaneId::kPBRhex).Clear();
+      view_.Pane(PaneId::kPBRascii).Clear();
+      if (read.ErrorCode != 0) {
+        view_.ShowMessage("Error while reading Partition " + Dec(n) + " Boot Sector\n" +
+                          SystemErrorText(read.ErrorCode) + "\n" + "BytesRead: " +
+                          Dec(read.BytesRead));
+      }
+    } else {
+      view_.SetPaneBackground(PaneId::kPBRhex, Colour::TooltipBackground());
+      view_.SetLabelText(LabelId::kBootRecordTitle, "Boot Record of Partition " + Dec(n));
+      ShowSectorHex(view_.Pane(PaneId::kPBRhex), sectors_[n]);
+      ShowSectorAscii(view_.Pane(PaneId::kPBRascii), sectors_[n]);
+    }
+    AnalyzePartition(view_.Pane(PaneId::kResult1), view_.Pane(PaneId::kResult2), entry, drive, n,
+                     sectors_[n], [this](const std::string& text) { view_.ShowMessage(text); });
+  }
+
+  UpdateBracket bracket(view_);
+  HideOtherPartitions(entries[0].PartitionType() == kGptProtectiveType);
+}
+
+void MainForm::HighlightPartitionButton(uint8_t selected) {
+  for (int n = 1; n <= 4; ++n) view_.SetPartitionButtonColour(n, Colour::ButtonFace());
+  if (selected >= 1 && selected <= 4) view_.SetPartitionButtonColour(selected, colours::kDarkBlue);
+}
+
+void MainForm::HideOtherPartitions(bool hide) {
+  for (int n = 2; n <= 4; ++n) view_.Pane(PartitionPane(n)).SetVisible(!hide);
+  for (int n = 2; n <= 4; ++n) view_.SetPartitionButtonVisible(n, !hide);
+}
+
+}  // namespace bootlens

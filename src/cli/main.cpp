@@ -1,0 +1,36 @@
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "build_info.h"
+#include "cli/options.h"
+#include "cli/report.h"
+#include "diskio/drive_catalogue.h"
+
+int main(int argc, char** argv) {
+  using namespace bootlens;
+  std::setlocale(LC_ALL, "");
+  const ParsedOptions parsed = ParseReportOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cerr << "bootlens-report: " << parsed.error << " (see --help)\n";
+    return 2;
+  }
+  const ReportOptions& options = *parsed.options;
+  if (options.help) {
+    std::cout << ReportUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "bootlens-report " << build_info::kVersionText << " (" << build_info::kBuildDate
+              << ")\n";
+    return 0;
+  }
+  SetActiveCatalogue(options.paths.empty() ? DriveCatalogue::FromSystem()
+                                           : DriveCatalogue::FromPaths(options.paths));
+  if (options.list) {
+    PrintDriveList(std::cout);
+    return 0;
+  }
+  return RunReport(options, std::cout, std::cerr);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bootlens {
+
+struct ReportOptions {
+  int drive = 0;
+  std::string comment;
+  int partition = 1;
+  bool partition_given = false;
+  bool boot_record = false;
+  bool list = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> paths;
+};
+
+struct ParsedOptions {
+  std::optional<ReportOptions> options;
+  std::string error;  // one-line reason when options is empty
+};
+
+ParsedOptions ParseReportOptions(const std::vector<std::string>& args);
+
+std::string ReportUsage();
+
+}  // namespace bootlens

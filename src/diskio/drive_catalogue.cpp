@@ -1,0 +1,57 @@
+#include "diskio/drive_catalogue.h"
+
+#include <sys/stat.h>
+
+#include "diskio/block_device_source.h"
+#include "diskio/image_file_source.h"
+#include "diskio/whole_disk_list.h"
+
+namespace bootlens {
+namespace {
+
+DriveCatalogue& ActiveSlot() {
+  static DriveCatalogue catalogue;
+  return catalogue;
+}
+
+bool IsBlockDevice(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+}  // namespace
+
+DriveCatalogue DriveCatalogue::FromPaths(const std::vector<std::string>& paths) {
+  std::vector<std::shared_ptr<const DriveSource>> drives;
+  for (const auto& path : paths) {
+    if (IsBlockDevice(path)) {
+      drives.push_back(std::make_shared<BlockDeviceSource>(path));
+    } else {
+      drives.push_back(std::make_shared<ImageFileSource>(path));
+    }
+  }
+  return DriveCatalogue(std::move(drives));
+}
+
+DriveCatalogue DriveCatalogue::FromSystem() {
+  std::vector<std::shared_ptr<const DriveSource>> drives;
+  for (const auto& node : ListWholeDisks()) drives.push_back(std::make_shared<BlockDeviceSource>(node));
+  return DriveCatalogue(std::move(drives));
+}
+
+std::shared_ptr<const DriveSource> DriveCatalogue::Find(int drive_number) const {
+  if (drive_number < 0 || drive_number >= Count()) return nullptr;
+  return drives_[static_cast<size_t>(drive_number)];
+}
+
+const DriveCatalogue& ActiveCatalogue() { return ActiveSlot(); }
+
+void SetActiveCatalogue(DriveCatalogue catalogue) { ActiveSlot() = std::move(catalogue); }
+
+ScopedActiveCatalogue::ScopedActiveCatalogue(DriveCatalogue catalogue) : previous_(ActiveSlot()) {
+  ActiveSlot() = std::move(catalogue);
+}
+
+ScopedActiveCatalogue::~ScopedActiveCatalogue() { ActiveSlot() = std::move(previous_); }
+
+}  // namespace bootlens

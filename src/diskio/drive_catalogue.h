@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diskio/drive_source.h"
+
+namespace bootlens {
+
+// Which device node or image file each drive number means. Drive numbers count from 0 in
+// catalogue order.
+class DriveCatalogue {
+ public:
+  DriveCatalogue() = default;
+  explicit DriveCatalogue(std::vector<std::shared_ptr<const DriveSource>> drives)
+      : drives_(std::move(drives)) {}
+
+  // The paths given by the user, in that order: block device nodes become block-device
+  // drives, everything else an image file.
+  static DriveCatalogue FromPaths(const std::vector<std::string>& paths);
+
+  // The machine's whole disks as the kernel lists them (see ListWholeDisks).
+  static DriveCatalogue FromSystem();
+
+  // The drive of that number, or nullptr when the number names no drive.
+  std::shared_ptr<const DriveSource> Find(int drive_number) const;
+
+  int Count() const { return static_cast<int>(drives_.size()); }
+
+ private:
+  std::vector<std::shared_ptr<const DriveSource>> drives_;
+};
+
+// The catalogue that drive numbers refer to in this process. Empty until a front end sets it.
+const DriveCatalogue& ActiveCatalogue();
+void SetActiveCatalogue(DriveCatalogue catalogue);
+
+// Installs a catalogue for the lifetime of the object and restores the former one after.
+class ScopedActiveCatalogue {
+ public:
+  explicit ScopedActiveCatalogue(DriveCatalogue catalogue);
+  ~ScopedActiveCatalogue();
+  ScopedActiveCatalogue(const ScopedActiveCatalogue&) = delete;
+  ScopedActiveCatalogue& operator=(const ScopedActiveCatalogue&) = delete;
+
+ private:
+  DriveCatalogue previous_;
+};
+
+}  // namespace bootlens

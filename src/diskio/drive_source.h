@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace bootlens {
+
+enum class DriveKind { kBlockDevice, kImageFile, kScripted };
+
+// Outcome of one positioned read: an errno (0 on success) and the bytes transferred.
+struct RawReadResult {
+  int error_number = 0;
+  uint32_t bytes_read = 0;
+};
+
+// Outcome of asking a source for its size in bytes.
+struct SizeResult {
+  int error_number = 0;
+  uint64_t bytes = 0;
+};
+
+// What the system's own records say of a drive, without reading its medium. open_error is
+// the errno of finding/opening the drive; request_error that of asking for the texts.
+struct IdentityAnswer {
+  int open_error = 0;
+  int request_error = 0;
+  std::string vendor;
+  std::string product;
+  std::string revision;
+  std::string serial;
+};
+
+// One drive as the catalogue knows it: a block device node, an image file or, in tests, a
+// scripted fake. Every operation opens the source read-only, does its work and closes it
+// again; a source never keeps a handle and never writes.
+class DriveSource {
+ public:
+  virtual ~DriveSource() = default;
+
+  // The device node or file the drive number stands for.
+  virtual std::string Location() const = 0;
+  virtual DriveKind Kind() const = 0;
+
+  // Reads destination.size() bytes at `byte_offset`. A read that ends early because the
+  // source ends there fails with ENODATA and reports the bytes it did transfer.
+  virtual RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const = 0;
+
+  // Whether the source can be opened at all (without reading): 0 or the errno of the open.
+  virtual int CheckOpen() const = 0;
+
+  virtual SizeResult QuerySize() const = 0;
+
+  // Vendor, product, revision and serial texts, exactly as the system keeps them.
+  virtual IdentityAnswer QueryIdentity() const = 0;
+};
+
+}  // namespace bootlens

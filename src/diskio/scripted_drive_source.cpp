@@ -1,0 +1,49 @@
+#include "diskio/scripted_drive_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace bootlens {
+
+RawReadResult ScriptedDriveSource::ReadAt(uint64_t byte_offset,
+                                          std::span<uint8_t> destination) const {
+  RawReadResult result;
+  if (open_error_ != 0) {
+    result.error_number = open_error_;
+    return result;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    read_offsets_.push_back(byte_offset);
+  }
+  if (auto it = read_errors_.find(byte_offset); it != read_errors_.end()) {
+    result.error_number = it->second;
+    return result;
+  }
+  const uint64_t available = byte_offset < bytes_.size() ? bytes_.size() - byte_offset : 0;
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(available, destination.size()));
+  if (count > 0) std::memcpy(destination.data(), bytes_.data() + byte_offset, count);
+  result.bytes_read = static_cast<uint32_t>(count);
+  if (count < destination.size()) result.error_number = ENODATA;
+  return result;
+}
+
+SizeResult ScriptedDriveSource::QuerySize() const {
+  SizeResult result;
+  result.error_number = open_error_;
+  if (open_error_ == 0) result.bytes = bytes_.size();
+  return result;
+}
+
+IdentityAnswer ScriptedDriveSource::QueryIdentity() const {
+  if (open_error_ != 0) return IdentityAnswer{open_error_, 0, "", "", "", ""};
+  return identity_;
+}
+
+std::vector<uint64_t> ScriptedDriveSource::ReadOffsets() const {
+  std::lock_guard lock(mutex_);
+  return read_offsets_;
+}
+
+}  // namespace bootlens

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "text/text_pane.h"
+
+namespace bootlens {
+
+// The panes a log copies, in the order it copies them.
+struct LogPanes {
+  const TextPane& mbr_hex;
+  std::array<const TextPane*, 4> partitions;
+  const TextPane& result1;
+  const TextPane& result2;
+  const TextPane& messages;
+};
+
+// The lines of a log: the comment, the hex dump of sector 0, the four partition sections, the
+// two result panes, the messages pane and, with fewer than three message lines, the all-clear.
+std::vector<std::string> BuildLogLines(const std::string& comment, const LogPanes& panes);
+
+}  // namespace bootlens
