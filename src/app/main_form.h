@@ -41,6 +41,9 @@ class MainForm {
   void SpinEdit1Change();
   void AnalyzePartitionsClick(Sender sender);
   void Button1Click();
+  void ButtonIOCLTClick();    // drive layout page
+  void SpeedButton1Click();   // S.M.A.R.T. report, both buttons
+  void ButtonLogFileClick();  // log file
 
   // Window operations that the commands share.
   void ClearResultPanes();
