@@ -10,10 +10,14 @@ TEST(NumberFormat, HexPadsToMinimumAndGrowsBeyondIt) {
     uint64_t value;
     int digits;
     const char* text;
-  } cases[] = {{0, 1, "0"},          {0, 4, "0000"},          {0xAB, 1, "AB"},
-               {0x2711676, 2, "2711676"}, {0xFFFFFFFF, 8, "FFFFFFFF"},
+  } cases[] = {{0, 1, "0"},
+               {0, 4, "0000"},
+               {0xAB, 1, "AB"},
+               {0x2711676, 2, "2711676"},
+               {0xFFFFFFFF, 8, "FFFFFFFF"},
                {0xE8C4F2A19B3D5061ull, 4, "E8C4F2A19B3D5061"}};
-  for (const auto& c : cases) EXPECT_EQ(Hex(c.value, c.digits), c.text) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(Hex(c.value, c.digits), c.text) << c.value;
 }
 
 TEST(NumberFormat, DecimalHasNoSeparatorsAndKeepsSign) {

@@ -32,7 +32,8 @@ void PutSignature(SectorBuffer& sector) {
 }
 
 void PutText(SectorBuffer& sector, size_t offset, const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) sector[offset + i] = static_cast<uint8_t>(text[i]);
+  for (size_t i = 0; i < text.size(); ++i)
+    sector[offset + i] = static_cast<uint8_t>(text[i]);
 }
 
 void DiskBytes::PutSector(uint64_t lba, const SectorBuffer& sector) {
@@ -46,7 +47,8 @@ DriveCatalogue CatalogueOf(std::vector<std::shared_ptr<ScriptedDriveSource>> dri
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "bootlens-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
@@ -57,13 +59,16 @@ TempDir::~TempDir() {
 
 int RunCommand(const std::string& command, std::string* output) {
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
+  if (pipe == nullptr)
+    return -1;
   std::string text;
   std::array<char, 4096> chunk{};
   size_t n = 0;
-  while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) text.append(chunk.data(), n);
+  while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+    text.append(chunk.data(), n);
   const int status = pclose(pipe);
-  if (output != nullptr) *output = text;
+  if (output != nullptr)
+    *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -74,7 +79,8 @@ bool HaveTool(const std::string& name) {
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 }  // namespace bootlens::test

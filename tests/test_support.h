@@ -58,6 +58,12 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Whether a tool is on the PATH.
 bool HaveTool(const std::string& name);
 
+// The sample disk image of scripts/make-sample-image, built with the tests. Tests copy it
+// before anything that could change it.
+inline std::string SampleImagePath() {
+  return BOOTLENS_SAMPLE_IMAGE;
+}
+
 // Reads a whole file.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 

@@ -18,11 +18,14 @@ namespace {
 // from both ends.
 std::string TypeField(const SectorBuffer& sector, size_t offset) {
   std::string text(reinterpret_cast<const char*>(sector.data() + offset), 8);
-  if (auto zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  if (auto zero = text.find('\0'); zero != std::string::npos)
+    text.resize(zero);
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+    ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+    --end;
   return text.substr(begin, end - begin);
 }
 
@@ -31,8 +34,8 @@ std::string TypeField(const SectorBuffer& sector, size_t offset) {
 // Bytes that a read did not deliver are zeroed, so that a buffer never shows what an earlier
 // read (possibly of another drive) left in it.
 void ZeroUndelivered(SectorBuffer& buffer, const TSectorReadResult& read) {
-  const size_t delivered = read.ErrorCode == 0 ? buffer.size()
-                                               : std::min<size_t>(read.BytesRead, buffer.size());
+  const size_t delivered =
+      read.ErrorCode == 0 ? buffer.size() : std::min<size_t>(read.BytesRead, buffer.size());
   std::memset(buffer.data() + delivered, 0, buffer.size() - delivered);
 }
 
@@ -86,7 +89,8 @@ void MainForm::ReadBootRecordsForDisplay(const PartitionEntries& entries) {
 
 int32_t MainForm::DisplayMBR() {
   const int32_t drive = view_.DriveNumber();
-  if (drive < 0) return -1;
+  if (drive < 0)
+    return -1;
 
   TSectorReadResult read;
   try {
@@ -110,11 +114,11 @@ int32_t MainForm::DisplayMBR() {
 
   if (disk_type_ == kDiskTypeFat1216) {
     ShowBootSector(view_.Pane(PaneId::kResult2), sectors_[0]);
-    for (int n = 1; n <= 4; ++n) view_.Pane(PartitionPane(n)).Append("no partitions");
+    for (int n = 1; n <= 4; ++n)
+      view_.Pane(PartitionPane(n)).Append("no partitions");
   } else {
     ReadBootRecordsForDisplay(entries);
-    const BootRecordBuffers boot_records = {&sectors_[1], &sectors_[2], &sectors_[3],
-                                            &sectors_[4]};
+    const BootRecordBuffers boot_records = {&sectors_[1], &sectors_[2], &sectors_[3], &sectors_[4]};
     const auto message_box = [this](const std::string& text) { view_.ShowMessage(text); };
     if (HDDcheckDependencies(sectors_[0], entries, boot_records, view_.Pane(PaneId::kMessages),
                              message_box) != 0) {
@@ -122,7 +126,8 @@ int32_t MainForm::DisplayMBR() {
     }
     for (int n = 1; n <= 4; ++n) {
       const uint32_t size_mib = ShowPartitionEntry(view_.Pane(PartitionPane(n)), entries[n - 1]);
-      if (n == 1) partition_one_size_mib_ = static_cast<int32_t>(size_mib);
+      if (n == 1)
+        partition_one_size_mib_ = static_cast<int32_t>(size_mib);
     }
   }
   HighlightPartitionPanes(1);
@@ -132,14 +137,17 @@ int32_t MainForm::DisplayMBR() {
 void MainForm::HighlightPartitionPanes(uint8_t selected) {
   const PartitionEntries entries = GetPartitionEntries(sectors_[0]);
   const bool valid = selected >= 1 && selected <= 4;
-  if (valid) view_.SetPaneBackground(PartitionPane(selected), colours::kPaleBlue);
+  if (valid)
+    view_.SetPaneBackground(PartitionPane(selected), colours::kPaleBlue);
   for (int k = 1; k <= 4; ++k) {
-    if (valid && k == selected) continue;
+    if (valid && k == selected)
+      continue;
     const bool used = entries[k - 1].PartitionType() != 0;
     view_.SetPaneBackground(PartitionPane(k), used ? colours::kWhite : colours::kLightGrey);
   }
   for (int k = 1; k <= 4; ++k) {
-    if (valid && k == selected) continue;
+    if (valid && k == selected)
+      continue;
     const bool used = entries[k - 1].PartitionType() != 0;
     view_.SetPaneFontColour(PartitionPane(k), used ? colours::kBlack : colours::kGrey);
   }

@@ -30,7 +30,8 @@ void MainForm::FormCreate() {
 }
 
 int32_t MainForm::ShowDriveIdentity(int32_t drive_number) {
-  if (drive_number < 0) return -1;
+  if (drive_number < 0)
+    return -1;
   THDDInfo info([this](const std::string& text) { view_.ShowMessage(text); });
   info.QueryDrive(static_cast<uint8_t>(drive_number & 0xFF));
   const int32_t result = info.LastError();
@@ -42,11 +43,14 @@ int32_t MainForm::ShowDriveIdentity(int32_t drive_number) {
   return result;
 }
 
-void MainForm::SpinEdit1Change() { RunGuarded([this] { SpinEdit1ChangeUnguarded(); }); }
+void MainForm::SpinEdit1Change() {
+  RunGuarded([this] { SpinEdit1ChangeUnguarded(); });
+}
 
 void MainForm::SpinEdit1ChangeUnguarded() {
   view_.SetPaneBackground(PaneId::kPBRhex, colours::kWhite);
-  if (view_.DriveNumber() > drive_number_limit_) view_.SetDriveNumber(drive_number_limit_);
+  if (view_.DriveNumber() > drive_number_limit_)
+    view_.SetDriveNumber(drive_number_limit_);
   const int32_t drive = view_.DriveNumber();
   const int32_t code = ShowDriveIdentity(drive);
   ShowDriveLocation(view_, drive);
@@ -66,7 +70,8 @@ void MainForm::SpinEdit1ChangeUnguarded() {
       result2.Append("Windows Error Message :");
       result2.Append("");
       result2.Append(SystemErrorText(code));
-      if (drive >= 0) drive_number_limit_ = drive;
+      if (drive >= 0)
+        drive_number_limit_ = drive;
     }
   } catch (const std::exception&) {
     view_.ShowMessage("Exception in SpinEdit1Change");

@@ -26,7 +26,8 @@ void MainForm::ClearResultPanes() {
                                  PaneId::kPart2,    PaneId::kPart3,    PaneId::kPart4,
                                  PaneId::kResult1,  PaneId::kResult2,  PaneId::kMBRhex,
                                  PaneId::kMBRascii, PaneId::kIOCTL1,   PaneId::kIOCTL2};
-  for (PaneId id : kCleared) view_.Pane(id).Clear();
+  for (PaneId id : kCleared)
+    view_.Pane(id).Clear();
 }
 
 void MainForm::ResetDriveLabels() {
@@ -36,6 +37,8 @@ void MainForm::ResetDriveLabels() {
   view_.SetLabelText(LabelId::kDiskType, "no Device available");
 }
 
-void MainForm::Button1Click() { view_.SetMessagesPanelVisible(false); }
+void MainForm::Button1Click() {
+  view_.SetMessagesPanelVisible(false);
+}
 
 }  // namespace bootlens

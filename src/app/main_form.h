@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/view.h"
-#include "diskio/sector_read.h"
 #include "diskio/sector_buffer.h"
+#include "diskio/sector_read.h"
 #include "partitions/partition_entry.h"
 
 namespace bootlens {

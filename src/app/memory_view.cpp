@@ -4,14 +4,13 @@ namespace bootlens {
 
 MemoryView::MemoryView(MessageSink message_sink) : message_sink_(std::move(message_sink)) {
   // The controls' design-time texts and colours.
-  labels_ = {{LabelId::kVendorId, "VendorId"},         {LabelId::kProductId, "ProductID"},
-             {LabelId::kSerialNumber, "SerialNumber"}, {LabelId::kDiskType, "Disk Type"},
+  labels_ = {{LabelId::kVendorId, "VendorId"},           {LabelId::kProductId, "ProductID"},
+             {LabelId::kSerialNumber, "SerialNumber"},   {LabelId::kDiskType, "Disk Type"},
              {LabelId::kBootRecordTitle, "Boot Record"}, {LabelId::kDriveLocation, ""}};
-  constexpr PaneId kAll[] = {PaneId::kMBRhex,  PaneId::kMBRascii, PaneId::kPBRhex,
-                             PaneId::kPBRascii, PaneId::kPart1,   PaneId::kPart2,
-                             PaneId::kPart3,   PaneId::kPart4,    PaneId::kResult1,
-                             PaneId::kResult2, PaneId::kMessages, PaneId::kIOCTL1,
-                             PaneId::kIOCTL2,  PaneId::kSmart};
+  constexpr PaneId kAll[] = {
+      PaneId::kMBRhex,   PaneId::kMBRascii, PaneId::kPBRhex, PaneId::kPBRascii, PaneId::kPart1,
+      PaneId::kPart2,    PaneId::kPart3,    PaneId::kPart4,  PaneId::kResult1,  PaneId::kResult2,
+      PaneId::kMessages, PaneId::kIOCTL1,   PaneId::kIOCTL2, PaneId::kSmart};
   for (PaneId id : kAll) {
     panes_[id];
     backgrounds_[id] = colours::kWhite;
@@ -33,7 +32,8 @@ std::string MemoryView::LabelText(LabelId id) const {
 
 void MemoryView::ShowMessage(const std::string& text) {
   messages_.push_back(text);
-  if (message_sink_) message_sink_(text);
+  if (message_sink_)
+    message_sink_(text);
 }
 
 }  // namespace bootlens

@@ -17,22 +17,34 @@ void MainForm::AnalyzePartitionsClick(Sender sender) {
 
 void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
   const int32_t drive = view_.DriveNumber();
-  if (drive < 0) return;
-  if (disk_type_ == kDiskTypeNone || disk_type_ == kDiskTypeFat1216) return;
+  if (drive < 0)
+    return;
+  if (disk_type_ == kDiskTypeNone || disk_type_ == kDiskTypeFat1216)
+    return;
 
   switch (sender) {
-    case Sender::kButtonPart1: selected_partition_ = 1; break;
-    case Sender::kButtonPart2: selected_partition_ = 2; break;
-    case Sender::kButtonPart3: selected_partition_ = 3; break;
-    case Sender::kButtonPart4: selected_partition_ = 4; break;
-    default: break;
+    case Sender::kButtonPart1:
+      selected_partition_ = 1;
+      break;
+    case Sender::kButtonPart2:
+      selected_partition_ = 2;
+      break;
+    case Sender::kButtonPart3:
+      selected_partition_ = 3;
+      break;
+    case Sender::kButtonPart4:
+      selected_partition_ = 4;
+      break;
+    default:
+      break;
   }
   {
     UpdateBracket bracket(view_);
     HighlightPartitionPanes(selected_partition_);
     HighlightPartitionButton(selected_partition_);
   }
-  if (selected_partition_ < 1 || selected_partition_ > 4) return;
+  if (selected_partition_ < 1 || selected_partition_ > 4)
+    return;
 
   const PartitionEntries entries = GetPartitionEntries(sectors_[0]);
   std::array<TSectorReadResult, 4> status{};
@@ -60,8 +72,8 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
       view_.Pane(PaneId::kPBRascii).Clear();
       if (read.ErrorCode != 0) {
         view_.ShowMessage("Error while reading Partition " + Dec(n) + " Boot Sector\n" +
-                          SystemErrorText(read.ErrorCode) + "\n" + "BytesRead: " +
-                          Dec(read.BytesRead));
+                          SystemErrorText(read.ErrorCode) + "\n" +
+                          "BytesRead: " + Dec(read.BytesRead));
       }
     } else {
       view_.SetPaneBackground(PaneId::kPBRhex, Colour::TooltipBackground());
@@ -78,13 +90,17 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
 }
 
 void MainForm::HighlightPartitionButton(uint8_t selected) {
-  for (int n = 1; n <= 4; ++n) view_.SetPartitionButtonColour(n, Colour::ButtonFace());
-  if (selected >= 1 && selected <= 4) view_.SetPartitionButtonColour(selected, colours::kDarkBlue);
+  for (int n = 1; n <= 4; ++n)
+    view_.SetPartitionButtonColour(n, Colour::ButtonFace());
+  if (selected >= 1 && selected <= 4)
+    view_.SetPartitionButtonColour(selected, colours::kDarkBlue);
 }
 
 void MainForm::HideOtherPartitions(bool hide) {
-  for (int n = 2; n <= 4; ++n) view_.Pane(PartitionPane(n)).SetVisible(!hide);
-  for (int n = 2; n <= 4; ++n) view_.SetPartitionButtonVisible(n, !hide);
+  for (int n = 2; n <= 4; ++n)
+    view_.Pane(PartitionPane(n)).SetVisible(!hide);
+  for (int n = 2; n <= 4; ++n)
+    view_.SetPartitionButtonVisible(n, !hide);
 }
 
 }  // namespace bootlens

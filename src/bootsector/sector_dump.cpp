@@ -29,7 +29,8 @@ int32_t ShowSectorAscii(TextPane& pane, const SectorBuffer& sector) {
   for (size_t i = 0; i < sector.size(); ++i) {
     const uint8_t b = sector[i];
     line += IsWindows1252AlphaNumeric(b) ? Windows1252ToUtf8(b) : std::string(".");
-    if ((i + 1) % 8 == 0) line += ' ';
+    if ((i + 1) % 8 == 0)
+      line += ' ';
     if ((i + 1) % 16 == 0) {
       pane.Append(line);
       line.clear();

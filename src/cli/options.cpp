@@ -10,7 +10,8 @@ std::optional<int> ParseInt(const std::string& text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  if (ec != std::errc() || ptr != end || text.empty())
+    return std::nullopt;
   return value;
 }
 
@@ -40,7 +41,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
+      if (i + 1 >= args.size())
+        return std::nullopt;
       return args[++i];
     };
     if (only_paths || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -49,7 +51,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       only_paths = true;
     } else if (arg == "--drive") {
       auto text = value();
-      if (!text) return {std::nullopt, "--drive needs a drive number"};
+      if (!text)
+        return {std::nullopt, "--drive needs a drive number"};
       auto number = ParseInt(*text);
       if (!number || *number < -1 || *number > 255) {
         return {std::nullopt, "--drive takes a drive number from -1 to 255, not '" + *text + "'"};
@@ -57,11 +60,13 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.drive = *number;
     } else if (arg == "--comment") {
       auto text = value();
-      if (!text) return {std::nullopt, "--comment needs a text"};
+      if (!text)
+        return {std::nullopt, "--comment needs a text"};
       options.comment = *text;
     } else if (arg == "--partition") {
       auto text = value();
-      if (!text) return {std::nullopt, "--partition needs a partition number"};
+      if (!text)
+        return {std::nullopt, "--partition needs a partition number"};
       auto number = ParseInt(*text);
       if (!number || *number < 1 || *number > 4) {
         return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};

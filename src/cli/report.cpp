@@ -13,15 +13,18 @@ namespace {
 
 // Message boxes become lines on standard error; carriage returns break lines there too.
 std::string MessageLines(std::string text) {
-  for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;) text.erase(pos, 1);
+  for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;)
+    text.erase(pos, 1);
   for (char& c : text) {
-    if (c == '\r') c = '\n';
+    if (c == '\r')
+      c = '\n';
   }
   return text;
 }
 
 void PrintPane(std::ostream& out, const TextPane& pane) {
-  for (int i = 0; i < pane.Count(); ++i) out << pane.Line(i) << '\n';
+  for (int i = 0; i < pane.Count(); ++i)
+    out << pane.Line(i) << '\n';
 }
 
 std::vector<std::string> ReportLogLines(MemoryView& view, const std::string& comment) {
@@ -59,9 +62,11 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   MainForm form(view);
   form.FormCreate();
   const bool sector_zero_read = view.Pane(PaneId::kMBRhex).Count() > 0;
-  if (options.partition_given) form.AnalyzePartitionsClick(PartitionButton(options.partition));
+  if (options.partition_given)
+    form.AnalyzePartitionsClick(PartitionButton(options.partition));
 
-  for (const auto& line : ReportLogLines(view, view.Comment())) out << line << '\n';
+  for (const auto& line : ReportLogLines(view, view.Comment()))
+    out << line << '\n';
 
   if (options.boot_record) {
     out << view.LabelText(LabelId::kBootRecordTitle) << '\n';

@@ -21,7 +21,9 @@ RawReadResult BlockDeviceSource::ReadAt(uint64_t byte_offset,
   return ReadOnceAt(node_, byte_offset, destination);
 }
 
-int BlockDeviceSource::CheckOpen() const { return CheckOpenReadOnly(node_); }
+int BlockDeviceSource::CheckOpen() const {
+  return CheckOpenReadOnly(node_);
+}
 
 SizeResult BlockDeviceSource::QuerySize() const {
   SizeResult result;
@@ -53,16 +55,19 @@ namespace {
 std::string SerialFromVpdPage80(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (page.size() < 4) return "";
+  if (page.size() < 4)
+    return "";
   const size_t length = (static_cast<uint8_t>(page[2]) << 8) | static_cast<uint8_t>(page[3]);
   std::string serial = page.substr(4, length);
-  if (auto zero = serial.find('\0'); zero != std::string::npos) serial.resize(zero);
+  if (auto zero = serial.find('\0'); zero != std::string::npos)
+    serial.resize(zero);
   return serial;
 }
 
 std::string FirstOf(std::initializer_list<std::string> paths) {
   for (const auto& path : paths) {
-    if (auto text = ReadSysfsText(path)) return *text;
+    if (auto text = ReadSysfsText(path))
+      return *text;
   }
   return "";
 }
@@ -87,7 +92,8 @@ IdentityAnswer BlockDeviceSource::QueryIdentity() const {
   answer.product = FirstOf({device + "/model", device + "/name"});
   answer.revision = FirstOf({device + "/rev", device + "/firmware_rev"});
   answer.serial = FirstOf({dir + "/serial", device + "/serial"});
-  if (answer.serial.empty()) answer.serial = SerialFromVpdPage80(device + "/vpd_pg80");
+  if (answer.serial.empty())
+    answer.serial = SerialFromVpdPage80(device + "/vpd_pg80");
   return answer;
 }
 

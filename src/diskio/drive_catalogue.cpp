@@ -35,23 +35,31 @@ DriveCatalogue DriveCatalogue::FromPaths(const std::vector<std::string>& paths) 
 
 DriveCatalogue DriveCatalogue::FromSystem() {
   std::vector<std::shared_ptr<const DriveSource>> drives;
-  for (const auto& node : ListWholeDisks()) drives.push_back(std::make_shared<BlockDeviceSource>(node));
+  for (const auto& node : ListWholeDisks())
+    drives.push_back(std::make_shared<BlockDeviceSource>(node));
   return DriveCatalogue(std::move(drives));
 }
 
 std::shared_ptr<const DriveSource> DriveCatalogue::Find(int drive_number) const {
-  if (drive_number < 0 || drive_number >= Count()) return nullptr;
+  if (drive_number < 0 || drive_number >= Count())
+    return nullptr;
   return drives_[static_cast<size_t>(drive_number)];
 }
 
-const DriveCatalogue& ActiveCatalogue() { return ActiveSlot(); }
+const DriveCatalogue& ActiveCatalogue() {
+  return ActiveSlot();
+}
 
-void SetActiveCatalogue(DriveCatalogue catalogue) { ActiveSlot() = std::move(catalogue); }
+void SetActiveCatalogue(DriveCatalogue catalogue) {
+  ActiveSlot() = std::move(catalogue);
+}
 
 ScopedActiveCatalogue::ScopedActiveCatalogue(DriveCatalogue catalogue) : previous_(ActiveSlot()) {
   ActiveSlot() = std::move(catalogue);
 }
 
-ScopedActiveCatalogue::~ScopedActiveCatalogue() { ActiveSlot() = std::move(previous_); }
+ScopedActiveCatalogue::~ScopedActiveCatalogue() {
+  ActiveSlot() = std::move(previous_);
+}
 
 }  // namespace bootlens

@@ -9,15 +9,16 @@
 
 namespace bootlens {
 
-RawReadResult ImageFileSource::ReadAt(uint64_t byte_offset,
-                                      std::span<uint8_t> destination) const {
+RawReadResult ImageFileSource::ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const {
   return ReadOnceAt(path_, byte_offset, destination);
 }
 
 int ImageFileSource::CheckOpen() const {
   struct stat st {};
-  if (stat(path_.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (stat(path_.c_str(), &st) != 0)
+    return errno;
+  if (S_ISDIR(st.st_mode))
+    return EISDIR;
   return CheckOpenReadOnly(path_);
 }
 
@@ -46,7 +47,8 @@ namespace bootlens {
 IdentityAnswer ImageFileSource::QueryIdentity() const {
   IdentityAnswer answer;
   answer.open_error = CheckOpen();
-  if (answer.open_error != 0) return answer;
+  if (answer.open_error != 0)
+    return answer;
   // An image has no vendor or serial of its own: say what it is instead.
   answer.vendor = "Disk image file";
   const auto slash = path_.find_last_of('/');

@@ -27,7 +27,8 @@ RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
     const ssize_t n = pread(fd.get(), destination.data() + done, destination.size() - done,
                             static_cast<off_t>(byte_offset + done));
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       result.error_number = errno;
       break;
     }

@@ -23,21 +23,25 @@ RawReadResult ScriptedDriveSource::ReadAt(uint64_t byte_offset,
   }
   const uint64_t available = byte_offset < bytes_.size() ? bytes_.size() - byte_offset : 0;
   const size_t count = static_cast<size_t>(std::min<uint64_t>(available, destination.size()));
-  if (count > 0) std::memcpy(destination.data(), bytes_.data() + byte_offset, count);
+  if (count > 0)
+    std::memcpy(destination.data(), bytes_.data() + byte_offset, count);
   result.bytes_read = static_cast<uint32_t>(count);
-  if (count < destination.size()) result.error_number = ENODATA;
+  if (count < destination.size())
+    result.error_number = ENODATA;
   return result;
 }
 
 SizeResult ScriptedDriveSource::QuerySize() const {
   SizeResult result;
   result.error_number = open_error_;
-  if (open_error_ == 0) result.bytes = bytes_.size();
+  if (open_error_ == 0)
+    result.bytes = bytes_.size();
   return result;
 }
 
 IdentityAnswer ScriptedDriveSource::QueryIdentity() const {
-  if (open_error_ != 0) return IdentityAnswer{open_error_, 0, "", "", "", ""};
+  if (open_error_ != 0)
+    return IdentityAnswer{open_error_, 0, "", "", "", ""};
   return identity_;
 }
 

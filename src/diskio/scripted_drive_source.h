@@ -19,7 +19,9 @@ class ScriptedDriveSource : public DriveSource {
 
   void FailOpen(int error_number) { open_error_ = error_number; }
   void SetIdentity(IdentityAnswer identity) { identity_ = std::move(identity); }
-  void FailReadAt(uint64_t byte_offset, int error_number) { read_errors_[byte_offset] = error_number; }
+  void FailReadAt(uint64_t byte_offset, int error_number) {
+    read_errors_[byte_offset] = error_number;
+  }
 
   std::string Location() const override { return location_; }
   DriveKind Kind() const override { return DriveKind::kScripted; }

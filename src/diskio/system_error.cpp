@@ -39,30 +39,38 @@ std::string HostMessage(int error_number) {
   // GNU strerror_r returns the message, which may or may not live in `buffer`.
   const char* message = strerror_r(error_number, buffer, sizeof buffer);
   std::string text = message != nullptr ? message : "";
-  if (text.size() > 255) text.resize(255);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.size() > 255)
+    text.resize(255);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
   return text;
 }
 
 }  // namespace
 
 int32_t SystemErrorFromErrno(int error_number) {
-  if (error_number == 0) return syserr::kSuccess;
+  if (error_number == 0)
+    return syserr::kSuccess;
   for (const auto& m : kMappings) {
-    if (m.error_number == error_number) return m.code;
+    if (m.error_number == error_number)
+      return m.code;
   }
   return syserr::kErrnoBase | error_number;
 }
 
 std::string SystemErrorText(int32_t code) {
-  if (code == 0) return HostMessage(0);
-  if (code < 0) return "";
+  if (code == 0)
+    return HostMessage(0);
+  if (code < 0)
+    return "";
   for (const auto& m : kMappings) {
-    if (m.code == code) return HostMessage(m.error_number);
+    if (m.code == code)
+      return HostMessage(m.error_number);
   }
   if ((code & syserr::kErrnoBase) != 0) {
     const int error_number = code & ~syserr::kErrnoBase;
-    if (error_number > 0 && error_number < 4096) return HostMessage(error_number);
+    if (error_number > 0 && error_number < 4096)
+      return HostMessage(error_number);
   }
   return "";
 }

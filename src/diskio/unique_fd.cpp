@@ -11,12 +11,13 @@ namespace bootlens {
 UniqueFd UniqueFd::OpenReadOnly(const std::string& path, int extra_flags) {
   UniqueFd result;
   // Only O_RDONLY, whatever the caller adds: write access flags are masked off.
-  const int flags = O_RDONLY | O_CLOEXEC | (extra_flags & ~(O_WRONLY | O_RDWR | O_CREAT |
-                                                             O_TRUNC | O_APPEND));
+  const int flags =
+      O_RDONLY | O_CLOEXEC | (extra_flags & ~(O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND));
   do {
     result.fd_ = ::open(path.c_str(), flags);
   } while (result.fd_ < 0 && errno == EINTR);
-  if (result.fd_ < 0) result.open_error_ = errno;
+  if (result.fd_ < 0)
+    result.open_error_ = errno;
   return result;
 }
 
@@ -25,7 +26,8 @@ UniqueFd::UniqueFd(UniqueFd&& other) noexcept
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+      ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     open_error_ = other.open_error_;
   }
@@ -33,7 +35,8 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
 }
 
 UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
 }
 
 }  // namespace bootlens

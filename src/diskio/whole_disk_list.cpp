@@ -36,11 +36,14 @@ bool RunLess(const std::string& a, const std::string& b) {
   if (a_digit && b_digit) {
     const auto a_trim = a.find_first_not_of('0');
     const auto b_trim = b.find_first_not_of('0');
-    const std::string_view av = a_trim == std::string::npos ? "" : std::string_view(a).substr(a_trim);
-    const std::string_view bv = b_trim == std::string::npos ? "" : std::string_view(b).substr(b_trim);
+    const std::string_view av =
+        a_trim == std::string::npos ? "" : std::string_view(a).substr(a_trim);
+    const std::string_view bv =
+        b_trim == std::string::npos ? "" : std::string_view(b).substr(b_trim);
     return std::make_tuple(av.size(), av) < std::make_tuple(bv.size(), bv);
   }
-  if (a_digit != b_digit) return a_digit;
+  if (a_digit != b_digit)
+    return a_digit;
   return std::make_tuple(a.size(), a) < std::make_tuple(b.size(), b);
 }
 
@@ -50,16 +53,20 @@ bool KernelNameLess(const std::string& a, const std::string& b) {
   const auto ra = Runs(a);
   const auto rb = Runs(b);
   for (size_t i = 0; i < ra.size() && i < rb.size(); ++i) {
-    if (RunLess(ra[i], rb[i])) return true;
-    if (RunLess(rb[i], ra[i])) return false;
+    if (RunLess(ra[i], rb[i]))
+      return true;
+    if (RunLess(rb[i], ra[i]))
+      return false;
   }
-  if (ra.size() != rb.size()) return ra.size() < rb.size();
+  if (ra.size() != rb.size())
+    return ra.size() < rb.size();
   return a < b;
 }
 
 bool IsListedWholeDisk(const std::string& sys_block_dir, const std::string& name) {
   for (auto prefix : kExcludedPrefixes) {
-    if (StartsWith(name, prefix)) return false;
+    if (StartsWith(name, prefix))
+      return false;
   }
   if (StartsWith(name, "loop")) {
     auto backing = ReadSysfsText(sys_block_dir + "/" + name + "/loop/backing_file");
@@ -74,11 +81,13 @@ std::vector<std::string> ListWholeDisks() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(sys_block, ec)) {
     const std::string name = entry.path().filename().string();
-    if (IsListedWholeDisk(sys_block, name)) names.push_back(name);
+    if (IsListedWholeDisk(sys_block, name))
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end(), KernelNameLess);
   std::vector<std::string> nodes;
-  for (const auto& name : names) nodes.push_back("/dev/" + name);
+  for (const auto& name : names)
+    nodes.push_back("/dev/" + name);
   return nodes;
 }
 

@@ -1,11 +1,11 @@
 #include "logfile/log_lines.h"
 
-
 namespace bootlens {
 namespace {
 
 void AppendPane(std::vector<std::string>& lines, const TextPane& pane) {
-  for (int i = 0; i < pane.Count(); ++i) lines.push_back(pane.Line(i));
+  for (int i = 0; i < pane.Count(); ++i)
+    lines.push_back(pane.Line(i));
 }
 
 void AddPartitionSection(std::vector<std::string>& lines, const TextPane& pane, int partition) {
@@ -32,7 +32,8 @@ std::vector<std::string> BuildLogLines(const std::string& comment, const LogPane
   AppendPane(lines, panes.mbr_hex);
   lines.emplace_back();
   lines.emplace_back();
-  for (int n = 1; n <= 4; ++n) AddPartitionSection(lines, *panes.partitions[n - 1], n);
+  for (int n = 1; n <= 4; ++n)
+    AddPartitionSection(lines, *panes.partitions[n - 1], n);
   lines.emplace_back();
   AppendPane(lines, panes.result1);
   lines.emplace_back();
@@ -40,7 +41,8 @@ std::vector<std::string> BuildLogLines(const std::string& comment, const LogPane
   lines.emplace_back();
   lines.emplace_back();
   AppendPane(lines, panes.messages);
-  if (panes.messages.Count() < 3) lines.emplace_back("No invalid dependencies detected.");
+  if (panes.messages.Count() < 3)
+    lines.emplace_back("No invalid dependencies detected.");
   return lines;
 }
 

@@ -28,15 +28,15 @@ std::array<Extent, 4> Extents(const SectorBuffer& mbr) {
 }
 
 bool Overlap(const Extent& first, const Extent& second) {
-  return first.end > 0 && second.start > 0 && second.start <= first.end &&
-         first.start < second.end;
+  return first.end > 0 && second.start > 0 && second.start <= first.end && first.start < second.end;
 }
 
 // A name field: the CharFieldToText of 8 bytes with blanks removed at both ends.
 std::string NameField(const SectorBuffer& sector, size_t offset) {
   std::string text = CharFieldToText(sector.data() + offset, 8, 8);
   const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
+  if (first == std::string::npos)
+    return "";
   const auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
@@ -76,7 +76,8 @@ int32_t HDDcheckDependencies(const SectorBuffer& mbr, const PartitionEntries& en
 }
 
 int32_t CheckBootSignature(const SectorBuffer& mbr, TextPane& messages) {
-  if (mbr[510] == 0x55 && mbr[511] == 0xAA) return 0;
+  if (mbr[510] == 0x55 && mbr[511] == 0xAA)
+    return 0;
   messages.Append("");
   messages.Append("Invalid MBR Boot Signature :  " + Hex(mbr[510], 2) + "h " + Hex(mbr[511], 2) +
                   "h " + "(should be $55 $AA)");
@@ -96,7 +97,8 @@ int32_t CheckPartitionOverlaps(const SectorBuffer& mbr, TextPane& messages) {
   bool reported = false;
   // Neighbours first, each with its short two-line form.
   for (size_t i = 0; i < 3; ++i) {
-    if (!Overlap(e[i], e[i + 1])) continue;
+    if (!Overlap(e[i], e[i + 1]))
+      continue;
     reported = true;
     messages.Append("");
     messages.Append("overlapping partitions " + Dec(static_cast<uint64_t>(i + 1)) + " + " +
@@ -107,7 +109,8 @@ int32_t CheckPartitionOverlaps(const SectorBuffer& mbr, TextPane& messages) {
   // Then the pairs that are not neighbours, in the order (1,3), (1,4), (2,4).
   constexpr std::pair<size_t, size_t> kDistantPairs[] = {{0, 2}, {0, 3}, {1, 3}};
   for (auto [i, j] : kDistantPairs) {
-    if (!Overlap(e[i], e[j])) continue;
+    if (!Overlap(e[i], e[j]))
+      continue;
     reported = true;
     const std::string pi = "P" + Dec(static_cast<uint64_t>(i + 1));
     const std::string pj = "P" + Dec(static_cast<uint64_t>(j + 1));
@@ -129,9 +132,11 @@ int32_t MBR_PBR_evaluatePartitionType(const PartitionEntries& entries,
   try {
     for (size_t i = 0; i < 4; ++i) {
       const uint8_t type = entries[i].PartitionType();
-      if (type == 0) continue;
+      if (type == 0)
+        continue;
       const auto claim = ClaimOf(*boot_records[i], type);
-      if (!claim || claim->expected_type == type) continue;
+      if (!claim || claim->expected_type == type)
+        continue;
       result = -1;
       messages.Append("");
       messages.Append("WARNING: File System in MBR and PBR not equal !");

@@ -29,7 +29,8 @@ void AppendChsLines(TextPane& pane, const TPartitionEntry& logical) {
   const uint32_t h = logical.bHead();
   const uint32_t c = ChsCylinder(logical.wSectCyl());
   const uint32_t s = ChsSector(logical.wSectCyl());
-  if (!((h < 254) ^ (c < 1023) ^ (s < 63))) return;
+  if (!((h < 254) ^ (c < 1023) ^ (s < 63)))
+    return;
   const uint32_t lba = ChsToLba(h, kHighestHeadIndex, logical.wSectCyl(), kSectorsPerTrack);
   pane.Append("  bHead              = " + Dec(h) + kTab + "( " + Hex(h, 2) + "h )");
   pane.Append("  Cyl                = " + DecHex(c, 2));
@@ -96,7 +97,8 @@ int32_t ShowExtendedPartitionChain(TextPane& pane, int32_t drive_number,
     const TPartitionEntry link = GetPartitionEntries(ebr)[1];
     position = base + static_cast<int64_t>(link.dLbaStart());
     ++table_number;
-    if (link.dLbaSize() == 0 || position >= end) break;
+    if (link.dLbaSize() == 0 || position >= end)
+      break;
   }
   pane.Append("-- PartitionTable  END --");
   return 0;

@@ -24,7 +24,8 @@ void AppendEndSectorLines(TextPane& result1, uint64_t count, int64_t end_sector)
   result1.Append("Heads (if 63, 255) = " + Dec(head) + kTab + "( " + Hex(head, 2) + "h )");
   result1.Append("Sect (if 63 Sect)  = " + Dec(sector) + kTab + "( " + Hex(sector, 2) + "h )");
   result1.Append("Cyl (if 255 heads) = " + Dec(cylinder) + kTab + "( " + Hex(cylinder, 4) + "h )");
-  if (count > kHighestChsLba) result1.Append("> too large, CHS would OVERFLOW  => LBA partition");
+  if (count > kHighestChsLba)
+    result1.Append("> too large, CHS would OVERFLOW  => LBA partition");
 }
 
 void AppendTypeSpecific(TextPane& result2, const TPartitionEntry& entry, int32_t drive_number,

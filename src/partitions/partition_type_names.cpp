@@ -34,7 +34,8 @@ constexpr NamedType kNamedTypes[] = {
     {0x14, "Hidden FAT16 (small)", "OS/2 Boot Manager hidden FAT16 partition (sub-32M )"},
     {0x15, "Unused", "???"},
     {0x16, "Hidden FAT16", "OS/2 Boot Manager hidden FAT16 partition (over-32M)"},
-    {0x17, "Hidden HPFS or NTFS", "Hidden NTFS partition or OS/2 Boot Manager hidden HPFS partition"},
+    {0x17, "Hidden HPFS or NTFS",
+     "Hidden NTFS partition or OS/2 Boot Manager hidden HPFS partition"},
     {0x18, "AST SmartSleep Partition", "AST SmartSleep Partition"},
     {0x19, "Unused", "Unused"},
     {0x1A, "Unused", "???"},
@@ -147,8 +148,12 @@ const TypeNameTables& Tables() {
 
 }  // namespace
 
-const std::array<std::string, 256>& PartitionTypeShortNames() { return Tables().short_names; }
+const std::array<std::string, 256>& PartitionTypeShortNames() {
+  return Tables().short_names;
+}
 
-const std::array<std::string, 256>& PartitionTypeLongNames() { return Tables().long_names; }
+const std::array<std::string, 256>& PartitionTypeLongNames() {
+  return Tables().long_names;
+}
 
 }  // namespace bootlens

@@ -10,7 +10,11 @@ namespace bootlens {
 const std::array<std::string, 256>& PartitionTypeShortNames();
 const std::array<std::string, 256>& PartitionTypeLongNames();
 
-inline const std::string& ShortTypeName(uint8_t code) { return PartitionTypeShortNames()[code]; }
-inline const std::string& LongTypeName(uint8_t code) { return PartitionTypeLongNames()[code]; }
+inline const std::string& ShortTypeName(uint8_t code) {
+  return PartitionTypeShortNames()[code];
+}
+inline const std::string& LongTypeName(uint8_t code) {
+  return PartitionTypeLongNames()[code];
+}
 
 }  // namespace bootlens

@@ -11,10 +11,18 @@ std::string Hex(uint64_t value, int min_digits);
 // Decimal without separators or leading zeros.
 std::string Dec(uint64_t value);
 std::string Dec(int64_t value);
-inline std::string Dec(uint32_t value) { return Dec(static_cast<uint64_t>(value)); }
-inline std::string Dec(int32_t value) { return Dec(static_cast<int64_t>(value)); }
-inline std::string Dec(uint16_t value) { return Dec(static_cast<uint64_t>(value)); }
-inline std::string Dec(uint8_t value) { return Dec(static_cast<uint64_t>(value)); }
+inline std::string Dec(uint32_t value) {
+  return Dec(static_cast<uint64_t>(value));
+}
+inline std::string Dec(int32_t value) {
+  return Dec(static_cast<int64_t>(value));
+}
+inline std::string Dec(uint16_t value) {
+  return Dec(static_cast<uint64_t>(value));
+}
+inline std::string Dec(uint8_t value) {
+  return Dec(static_cast<uint64_t>(value));
+}
 
 // The common "decimal<TAB>( hexh )" value form of the analysis panes.
 std::string DecTabHex(uint64_t value, int min_hex_digits);

@@ -11,7 +11,8 @@ constexpr char16_t kHighControlRange[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t CodePoint(uint8_t byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kHighControlRange[byte - 0x80];
+  if (byte >= 0x80 && byte <= 0x9F)
+    return kHighControlRange[byte - 0x80];
   return byte;
 }
 
@@ -40,11 +41,22 @@ bool IsWindows1252AlphaNumeric(uint8_t byte) {
   }
   switch (byte) {
     // Letters among the typographic block: f-hook, S/s caron, OE/oe, Z/z caron, Y diaeresis.
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
     // Ordinal indicators and micro sign.
-    case 0xAA: case 0xB5: case 0xBA:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
     // Superscript digits, which Windows classes as digits.
-    case 0xB2: case 0xB3: case 0xB9:
+    case 0xB2:
+    case 0xB3:
+    case 0xB9:
       return true;
     default:
       break;
