@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -17,50 +18,64 @@ bool StartsWith(const std::string& s, std::string_view prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Splits a name into runs of digits and non-digits.
-std::vector<std::string> Runs(const std::string& name) {
-  std::vector<std::string> runs;
-  for (char c : name) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
-    if (runs.empty() || (std::isdigit(static_cast<unsigned char>(runs.back()[0])) != 0) != digit) {
-      runs.emplace_back();
+// One part of a name's sort key: a letter run compares as text, a number by value.
+struct KeyPart {
+  bool is_number = false;
+  uint64_t number = 0;
+  std::string text;
+
+  auto Tie() const { return std::tie(is_number, number, text); }
+};
+
+// Families whose disks are told apart by letters (sda ... sdz, sdaa): the letters count as a
+// number in bijective base 26, so sdz comes before sdaa.
+constexpr std::string_view kLetterIndexedFamilies[] = {"xvd", "sd", "vd", "hd"};
+
+std::optional<std::vector<KeyPart>> LetterIndexedKey(const std::string& name) {
+  for (auto family : kLetterIndexedFamilies) {
+    if (!StartsWith(name, family) || name.size() == family.size())
+      continue;
+    const std::string index = name.substr(family.size());
+    if (!std::all_of(index.begin(), index.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      continue;
     }
-    runs.back().push_back(c);
+    uint64_t value = 0;
+    for (char c : index)
+      value = value * 26 + static_cast<uint64_t>(c - 'a' + 1);
+    return std::vector<KeyPart>{{false, 0, std::string(family)}, {true, value, ""}};
   }
-  return runs;
+  return std::nullopt;
 }
 
-bool RunLess(const std::string& a, const std::string& b) {
-  const bool a_digit = std::isdigit(static_cast<unsigned char>(a[0])) != 0;
-  const bool b_digit = std::isdigit(static_cast<unsigned char>(b[0])) != 0;
-  if (a_digit && b_digit) {
-    const auto a_trim = a.find_first_not_of('0');
-    const auto b_trim = b.find_first_not_of('0');
-    const std::string_view av =
-        a_trim == std::string::npos ? "" : std::string_view(a).substr(a_trim);
-    const std::string_view bv =
-        b_trim == std::string::npos ? "" : std::string_view(b).substr(b_trim);
-    return std::make_tuple(av.size(), av) < std::make_tuple(bv.size(), bv);
+std::vector<KeyPart> SortKey(const std::string& name) {
+  if (auto key = LetterIndexedKey(name))
+    return *key;
+  std::vector<KeyPart> key;
+  for (char c : name) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+    if (key.empty() || key.back().is_number != digit)
+      key.push_back({digit, 0, ""});
+    if (digit) {
+      key.back().number = key.back().number * 10 + static_cast<uint64_t>(c - '0');
+    } else {
+      key.back().text.push_back(c);
+    }
   }
-  if (a_digit != b_digit)
-    return a_digit;
-  return std::make_tuple(a.size(), a) < std::make_tuple(b.size(), b);
+  return key;
 }
 
 }  // namespace
 
 bool KernelNameLess(const std::string& a, const std::string& b) {
-  const auto ra = Runs(a);
-  const auto rb = Runs(b);
-  for (size_t i = 0; i < ra.size() && i < rb.size(); ++i) {
-    if (RunLess(ra[i], rb[i]))
-      return true;
-    if (RunLess(rb[i], ra[i]))
-      return false;
-  }
-  if (ra.size() != rb.size())
-    return ra.size() < rb.size();
-  return a < b;
+  const auto ka = SortKey(a);
+  const auto kb = SortKey(b);
+  const bool less = std::lexicographical_compare(
+      ka.begin(), ka.end(), kb.begin(), kb.end(),
+      [](const KeyPart& x, const KeyPart& y) { return x.Tie() < y.Tie(); });
+  const bool greater = std::lexicographical_compare(
+      kb.begin(), kb.end(), ka.begin(), ka.end(),
+      [](const KeyPart& x, const KeyPart& y) { return x.Tie() < y.Tie(); });
+  return less || (!greater && a < b);
 }
 
 bool IsListedWholeDisk(const std::string& sys_block_dir, const std::string& name) {
