@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace bootlens {
+namespace {
+
+struct ReportRun {
+  int status;
+  std::vector<std::string> out;
+  std::string err;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+ReportRun Report(const std::string& args) {
+  test::TempDir dir;
+  const auto err_file = dir.path() / "stderr";
+  std::string out;
+  ReportRun run;
+  // The group keeps standard error in its file whatever RunCommand adds after it.
+  run.status = test::RunCommand(
+      "{ " + std::string(BOOTLENS_REPORT_BINARY) + " " + args + " 2>'" + err_file.string() + "'; }",
+      &out);
+  run.out = SplitLines(out);
+  const auto err = test::ReadFileBytes(err_file);
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+std::string Sample() {
+  return "'" + test::SampleImagePath() + "'";
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(ReportCli, PrintsTheLogLinesOfTheStartUpAnalysis) {
+  const ReportRun run = Report("--comment 'sample disk' " + Sample());
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_GT(run.out.size(), 40u);
+  EXPECT_EQ(run.out[0], "sample disk");
+  EXPECT_EQ(run.out[1], "");
+  EXPECT_EQ(run.out[2], "Master Boot Record :");
+  EXPECT_EQ(run.out[3], "");
+  EXPECT_EQ(run.out[4].substr(0, 6), "000 - ");
+  EXPECT_EQ(run.out[35], "1F0 - 32 07 0F 28 20 08 70 B9 01 00 90 46 00 00 55 AA ");
+  const std::vector<std::string> partition1 = {
+      "", "", "Partition 1 :", "", "Partition Type  =   06h", "Bootflag        =   80h"};
+  EXPECT_EQ(std::vector<std::string>(run.out.begin() + 36, run.out.begin() + 42), partition1);
+  EXPECT_TRUE(Contains(run.out, "LBA-Start       = 00000800h"));
+  EXPECT_TRUE(Contains(run.out, "LBA Num Sectors = 00005000h"));
+  EXPECT_TRUE(Contains(run.out, "-- PartitionNr 1: FAT16 --"));
+  EXPECT_TRUE(Contains(run.out, "SerialNumberID       = 305441741\t( 1234ABCDh )"));
+  EXPECT_TRUE(Contains(run.out, "VolumeName           = SAMPLEFAT16"));
+  EXPECT_TRUE(Contains(run.out, "HiddenSectors        = 2048   ( 0800h )"));
+  EXPECT_TRUE(Contains(run.out, "Partition 4 Start = 113008"));
+  // Four partitions listed by the checks: no all-clear sentence.
+  EXPECT_EQ(run.out.back(), "            End   = 131071");
+  EXPECT_FALSE(Contains(run.out, "No invalid dependencies detected."));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(ReportCli, EachPartitionShowsWhatTheFormattingToolWrote) {
+  struct Case {
+    int partition;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {2,
+       {"-- PartitionNr 2: NTFS or HPFS --", "OEMname              = NTFS    ",
+        "HiddenSectors        = 22528\t( 5800h )", "SectorSize   (Int64) = 20479\t( 4FFFh )",
+        "SectorsPerTrack      = 63\t( 3Fh )", "NumOfHeads           = 255\t( FFh )",
+        "BootSignature        = AA55"}},
+      {3,
+       {"-- PartitionNr 3: FAT32 (LBA) --", "-- FAT Partition --- - FAT32 (LBA)",
+        "SerialNumber         = 195948557\t( BADF00Dh )", "VolumeName           = SAMPLEFAT32",
+        "FATName              = FAT32   ", "HiddenSectors        = 43008\t( A800h )",
+        "RootDirStartCluster  = 2\t( 0002h )", "BackupSec            = 6\t( 0006h )"}},
+      {4,
+       {"-- PartitionNr 4: Extended (LBA) --", "dLbaStart MBR (abs.) = 113008\t( 1B970h )",
+        "-- PartitionTable 2 = current partition --", "PartitionType        = Linux ( 131=83h )",
+        "PartitionType        = FAT16 ( 6=06h )",
+        "PartitionType        = Linux swap or Solaris ( 130=82h )", "-- PartitionTable  END --"}},
+  };
+  for (const auto& c : cases) {
+    const ReportRun run = Report("--partition " + std::to_string(c.partition) + " " + Sample());
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& line : c.lines)
+      EXPECT_TRUE(Contains(run.out, line)) << c.partition << ": " << line;
+  }
+}
+
+TEST(ReportCli, BootRecordOptionAddsCaptionAndDumps) {
+  const ReportRun run = Report("--partition 3 --boot-record " + Sample());
+  ASSERT_EQ(run.status, 0);
+  const auto caption = std::find(run.out.begin(), run.out.end(), "Boot Record of Partition 3");
+  ASSERT_NE(caption, run.out.end());
+  EXPECT_EQ(run.out.end() - caption, 65);
+  EXPECT_EQ(*(caption + 1), "000 - EB 58 90 6D 6B 66 73 2E 66 61 74 00 02 01 20 00 ");
+  // EBh is a letter of Windows-1252.
+  EXPECT_EQ(*(caption + 33), "\u00EBX.mkfs. fat..... ");
+}
+
+TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "empty.img").close();
+  { std::ofstream(dir.path() / "short.img") << std::string(100, 'x'); }
+  struct Case {
+    std::string path;
+    std::string first_error_line;
+  } cases[] = {{(dir.path() / "missing.img").string(), "Errorcode: 2 - "},
+               {(dir.path() / "empty.img").string(), "Errorcode: 38 - "},
+               {(dir.path() / "short.img").string(), "Errorcode: 38 - "},
+               {dir.path().string(), "Errorcode: 1 - "}};
+  for (const auto& c : cases) {
+    const ReportRun run = Report("'" + c.path + "'");
+    EXPECT_EQ(run.status, 1) << c.path;
+    bool found = false;
+    for (const auto& line : run.out)
+      found = found || line.rfind(c.first_error_line, 0) == 0;
+    EXPECT_TRUE(found) << c.path;
+    EXPECT_EQ(run.out.back(), "No invalid dependencies detected.");
+  }
+  const ReportRun short_run = Report("'" + (dir.path() / "short.img").string() + "'");
+  EXPECT_TRUE(Contains(short_run.out, "NumberOfBytesRead : 100"));
+}
+
+TEST(ReportCli, BadUsageExitsTwoWithOneLine) {
+  for (const char* args : {"--partition 5", "--partition x", "--drive", "--drive -2", "--bogus"}) {
+    const ReportRun run = Report(args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_TRUE(run.out.empty()) << args;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args;
+  }
+  EXPECT_EQ(Report("--help").status, 0);
+  EXPECT_EQ(Report("--version").status, 0);
+}
+
+TEST(ReportCli, ListNamesEachDriveWithItsSize) {
+  const ReportRun run = Report("--list " + Sample() + " /nonexistent.img");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.out.size(), 2u);
+  EXPECT_EQ(run.out[0], "0\t" + test::SampleImagePath() + "\t67108864 bytes");
+  EXPECT_EQ(run.out[1].substr(0, 20), "1\t/nonexistent.img\ts");
+}
+
+TEST(ReportCli, NeverChangesTheSource) {
+  const std::string image = test::SampleImagePath();
+  const auto before_bytes = test::ReadFileBytes(image);
+  struct stat before {};
+  ASSERT_EQ(stat(image.c_str(), &before), 0);
+  for (int n = 1; n <= 4; ++n)
+    Report("--boot-record --partition " + std::to_string(n) + " " + Sample());
+  struct stat after {};
+  ASSERT_EQ(stat(image.c_str(), &after), 0);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(test::ReadFileBytes(image), before_bytes);
+}
+
+}  // namespace
+}  // namespace bootlens
