@@ -11,9 +11,12 @@ int32_t ShowSectorHex(TextPane& pane, const SectorBuffer& sector) {
   // Hidden while filled so that the pane is laid out once.
   pane.SetVisible(false);
   pane.Clear();
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string line;
   for (size_t i = 0; i < sector.size(); ++i) {
-    line += Hex(sector[i], 2) + " ";
+    line += kDigits[sector[i] >> 4];
+    line += kDigits[sector[i] & 0xF];
+    line += ' ';
     if (i % 16 == 15) {
       pane.Append(Hex(i - 15, 3) + " - " + line);
       line.clear();
