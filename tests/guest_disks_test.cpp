@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace bootlens {
+namespace {
+
+// What one run of the QEMU guest printed: the --list lines and, per controller, the
+// report of its disk.
+struct GuestTranscript {
+  std::string skip_reason;
+  std::vector<std::string> list;
+  std::map<std::string, std::vector<std::string>> disks;  // by controller
+  std::map<std::string, std::string> exits;               // by controller, or "list"
+};
+
+std::string WithoutEscapes(std::string line) {
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  // The firmware clears the screen before the guest speaks.
+  const auto marker = line.find("@@@");
+  if (marker != std::string::npos)
+    line.erase(0, marker);
+  return line;
+}
+
+GuestTranscript RunGuestOnce() {
+  GuestTranscript t;
+  if (!test::HaveTool("qemu-system-x86_64")) {
+    t.skip_reason = "qemu-system-x86_64 is not installed";
+    return t;
+  }
+  // The work folder keeps the unpacked guest kernel from one run to the next.
+  const std::filesystem::path work = BOOTLENS_GUEST_WORK_DIR;
+  const auto transcript = work / "transcript.txt";
+  std::string output;
+  if (test::RunCommand(std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " '" + BOOTLENS_REPORT_BINARY +
+                           "' '" + transcript.string() + "' '" + work.string() + "'",
+                       &output) != 0) {
+    t.skip_reason = "the guest could not be booted here: " + output;
+    return t;
+  }
+  std::istringstream in(
+      std::string(reinterpret_cast<const char*>(test::ReadFileBytes(transcript).data()),
+                  test::ReadFileBytes(transcript).size()));
+  std::string section;
+  for (std::string raw; std::getline(in, raw);) {
+    const std::string line = WithoutEscapes(raw);
+    if (line == "@@@ LIST") {
+      section = "list";
+    } else if (line.rfind("@@@ DISK ", 0) == 0) {
+      section = line.substr(9, line.find(' ', 9) - 9);
+    } else if (line.rfind("@@@ EXIT ", 0) == 0) {
+      t.exits[section] = line.substr(9);
+      section.clear();
+    } else if (section == "list") {
+      t.list.push_back(line);
+    } else if (!section.empty()) {
+      t.disks[section].push_back(line);
+    }
+  }
+  return t;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// One boot of the guest (about half a minute under emulation) serves every check.
+TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
+  const GuestTranscript guest = RunGuestOnce();
+  if (!guest.skip_reason.empty())
+    GTEST_SKIP() << guest.skip_reason;
+
+  ASSERT_EQ(guest.list.size(), 5u);
+  for (const auto& line : guest.list)
+    EXPECT_NE(line.find("\t33554432 bytes"), std::string::npos) << line;
+  EXPECT_EQ(guest.exits.at("list"), "0");
+
+  struct Case {
+    const char* controller;
+    const char* signature_bytes;  // the label id at offset 440, little-endian
+    const char* type_line;
+  } cases[] = {{"ahci", "01 00 00 A0", "Partition Type  =   07h"},
+               {"usb", "02 00 00 A0", "Partition Type  =   0Ch"},
+               {"nvme", "03 00 00 A0", "Partition Type  =   06h"},
+               {"virtio-scsi", "04 00 00 A0", "Partition Type  =   0Bh"},
+               {"lsi", "05 00 00 A0", "Partition Type  =   0Eh"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(guest.disks.count(c.controller)) << c.controller;
+    const auto& lines = guest.disks.at(c.controller);
+    EXPECT_EQ(guest.exits.at(c.controller), "0") << c.controller;
+    EXPECT_TRUE(Has(lines, "Master Boot Record :")) << c.controller;
+    bool signature_seen = false;
+    for (const auto& line : lines) {
+      signature_seen =
+          signature_seen || (line.rfind("1B0 - ", 0) == 0 && line.find(c.signature_bytes) == 30);
+    }
+    EXPECT_TRUE(signature_seen) << c.controller;
+    EXPECT_TRUE(Has(lines, c.type_line)) << c.controller;
+    EXPECT_TRUE(Has(lines, "LBA-Start       = 00000800h")) << c.controller;
+    EXPECT_TRUE(Has(lines, "LBA Num Sectors = 00005000h")) << c.controller;
+  }
+}
+
+}  // namespace
+}  // namespace bootlens
