@@ -28,11 +28,16 @@ std::string ReportUsage() {
          "  --comment TEXT     first line of the report (default empty)\n"
          "  --partition N      analyse primary partition N, 1 to 4 (default 1)\n"
          "  --boot-record      add the boot-record caption and dumps of that partition\n"
+         "  --layout           add the partition table as the system reports it (libblkid)\n"
+         "                     and as rebuilt from raw sectors, each under its heading\n"
+         "  --log              also write the report's lines as a log file (CR LF line ends)\n"
+         "                     into the current directory and name it on standard error\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "Exit status: 0 when sector 0 was read, 1 when it was not, 2 for bad usage.\n";
+         "Exit status: 0 when sector 0 was read, 1 when it was not or the log file could not\n"
+         "be written, 2 for bad usage.\n";
 }
 
 ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
@@ -75,6 +80,10 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.partition_given = true;
     } else if (arg == "--boot-record") {
       options.boot_record = true;
+    } else if (arg == "--layout") {
+      options.layout = true;
+    } else if (arg == "--log") {
+      options.log = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {

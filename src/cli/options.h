@@ -12,6 +12,8 @@ struct ReportOptions {
   int partition = 1;
   bool partition_given = false;
   bool boot_record = false;
+  bool layout = false;
+  bool log = false;
   bool list = false;
   bool help = false;
   bool version = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "diskio/drive_catalogue.h"
@@ -27,14 +28,12 @@ void PrintPane(std::ostream& out, const TextPane& pane) {
     out << pane.Line(i) << '\n';
 }
 
-std::vector<std::string> ReportLogLines(MemoryView& view, const std::string& comment) {
-  const LogPanes panes{view.Pane(PaneId::kMBRhex),
-                       {&view.Pane(PaneId::kPart1), &view.Pane(PaneId::kPart2),
-                        &view.Pane(PaneId::kPart3), &view.Pane(PaneId::kPart4)},
-                       view.Pane(PaneId::kResult1),
-                       view.Pane(PaneId::kResult2),
-                       view.Pane(PaneId::kMessages)};
-  return BuildLogLines(comment, panes);
+// The layout panes under headings naming where each comes from.
+void PrintLayoutPanes(std::ostream& out, MainView& view) {
+  out << '\n' << "Partition Table as the system reports it (libblkid) :" << '\n';
+  PrintPane(out, view.Pane(PaneId::kIOCTL2));
+  out << '\n' << "EXPERIMENTAL:    Self retrieved by RAWREADING sectors :" << '\n';
+  PrintPane(out, view.Pane(PaneId::kIOCTL1));
 }
 
 }  // namespace
@@ -64,8 +63,14 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   const bool sector_zero_read = view.Pane(PaneId::kMBRhex).Count() > 0;
   if (options.partition_given)
     form.AnalyzePartitionsClick(PartitionButton(options.partition));
+  if (options.layout)
+    form.ButtonIOCLTClick();
+  // The log button's own command, so that the file holds exactly the lines printed below.
+  LogFileOutcome log;
+  if (options.log)
+    log = WriteWindowLogFile(view, form.PartitionOneSizeMiB());
 
-  for (const auto& line : ReportLogLines(view, view.Comment()))
+  for (const auto& line : BuildLogLines(view.Comment(), WindowLogPanes(view)))
     out << line << '\n';
 
   if (options.boot_record) {
@@ -73,8 +78,13 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     PrintPane(out, view.Pane(PaneId::kPBRhex));
     PrintPane(out, view.Pane(PaneId::kPBRascii));
   }
+  if (options.layout)
+    PrintLayoutPanes(out, view);
   out.flush();
-  return sector_zero_read ? 0 : 1;
+  if (log.written)
+    err << "Log file: " << log.file_name << '\n';
+  const bool log_failed = options.log && !log.written;
+  return sector_zero_read && !log_failed ? 0 : 1;
 }
 
 }  // namespace bootlens

@@ -1,0 +1,94 @@
+#include "diskio/blkid_partition_list.h"
+
+#include <blkid/blkid.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "diskio/unique_fd.h"
+
+namespace bootlens {
+namespace {
+
+struct ProbeDeleter {
+  void operator()(blkid_probe probe) const { blkid_free_probe(probe); }
+};
+using ProbePtr = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter>;
+
+// libblkid does not always set errno when it fails; a failure must never read as success.
+int ErrnoOr(int fallback) {
+  return errno != 0 ? errno : fallback;
+}
+
+BlkidPartition ReadPartition(blkid_partition partition) {
+  BlkidPartition result;
+  result.partno = blkid_partition_get_partno(partition);
+  result.start = static_cast<uint64_t>(blkid_partition_get_start(partition));
+  result.size = static_cast<uint64_t>(blkid_partition_get_size(partition));
+  result.type = static_cast<uint8_t>(blkid_partition_get_type(partition));
+  result.flags = blkid_partition_get_flags(partition);
+  result.extended = blkid_partition_is_extended(partition) != 0;
+  result.logical = blkid_partition_is_logical(partition) != 0;
+  return result;
+}
+
+}  // namespace
+
+BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location) {
+  BlkidPartitionAnswer answer;
+  // The descriptor is ours and read-only; libblkid only borrows it.
+  const UniqueFd fd = UniqueFd::OpenReadOnly(location);
+  if (!fd.valid()) {
+    answer.open_error = fd.open_error();
+    return answer;
+  }
+  errno = 0;
+  const ProbePtr probe(blkid_new_probe());
+  if (!probe) {
+    answer.probe_error = ErrnoOr(ENOMEM);
+    return answer;
+  }
+  errno = 0;
+  if (blkid_probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
+    answer.probe_error = ErrnoOr(EIO);
+    return answer;
+  }
+  // Only the partition chain: a file system signature on the whole drive must not make
+  // the answer ambivalent, and the topology chain would ask the device for more than we need.
+  blkid_probe_enable_superblocks(probe.get(), 0);
+  blkid_probe_enable_topology(probe.get(), 0);
+  blkid_probe_enable_partitions(probe.get(), 1);
+  errno = 0;
+  const int probed = blkid_do_safeprobe(probe.get());
+  if (probed == 1)
+    return answer;  // no partition table at all
+  if (probed != 0) {
+    // -2: libblkid found more than one candidate and would not choose; that is no answer.
+    answer.probe_error = probed == -2 ? EUCLEAN : ErrnoOr(EIO);
+    return answer;
+  }
+  errno = 0;
+  const blkid_partlist list = blkid_probe_get_partitions(probe.get());
+  if (list == nullptr) {
+    answer.probe_error = ErrnoOr(EIO);
+    return answer;
+  }
+  const blkid_parttable root = blkid_partlist_get_table(list);
+  if (root == nullptr)
+    return answer;
+
+  const char* type = blkid_parttable_get_type(root);
+  const char* id = blkid_parttable_get_id(root);
+  answer.table.type = type != nullptr ? type : "";
+  answer.table.id = id != nullptr ? id : "";
+  const int count = blkid_partlist_numof_partitions(list);
+  for (int i = 0; i < count; ++i) {
+    const blkid_partition partition = blkid_partlist_get_partition(list, i);
+    if (partition == nullptr || blkid_partition_get_table(partition) != root)
+      continue;
+    answer.table.partitions.push_back(ReadPartition(partition));
+  }
+  return answer;
+}
+
+}  // namespace bootlens

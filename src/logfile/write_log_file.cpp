@@ -1,0 +1,60 @@
+#include "logfile/write_log_file.h"
+
+#include "diskio/system_error.h"
+#include "logfile/log_file_name.h"
+#include "logfile/replace_file.h"
+#include "logfile/short_date_pattern.h"
+#include "text/number_format.h"
+
+namespace bootlens {
+namespace {
+
+std::tm SystemLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string FailureText(const std::filesystem::path& target, int error_number) {
+  std::error_code ignored;
+  const std::filesystem::path shown = std::filesystem::absolute(target, ignored);
+  const int32_t code = SystemErrorFromErrno(error_number);
+  return "LOG-File not created !\n" + (shown.empty() ? target : shown).string() + "\n" +
+         SystemErrorText(code) + "   " + Dec(code);
+}
+
+}  // namespace
+
+std::string LogFileBytes(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+LogFileOutcome WriteLogFile(const std::string& comment, const LogPanes& panes,
+                            int32_t partition_one_size_mib, const MessageSink& message_box,
+                            const LogFileSettings& settings) {
+  const std::tm now = settings.local_time ? settings.local_time() : SystemLocalTime();
+  const std::string pattern =
+      settings.short_date_pattern ? *settings.short_date_pattern : LocaleShortDatePattern();
+  LogFileOutcome outcome;
+  outcome.file_name = LogFileName(static_cast<uint32_t>(partition_one_size_mib), pattern, now);
+  const std::filesystem::path target = settings.directory / outcome.file_name;
+
+  const int error = ReplaceFileWith(target, LogFileBytes(BuildLogLines(comment, panes)));
+  if (error != 0) {
+    if (message_box)
+      message_box(FailureText(target, error));
+    return outcome;
+  }
+  outcome.written = true;
+  if (message_box)
+    message_box("LOG-File created !");
+  return outcome;
+}
+
+}  // namespace bootlens
