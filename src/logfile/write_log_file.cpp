@@ -18,10 +18,11 @@ std::tm SystemLocalTime() {
 
 std::string FailureText(const std::filesystem::path& target, int error_number) {
   std::error_code ignored;
-  const std::filesystem::path shown = std::filesystem::absolute(target, ignored);
+  const std::filesystem::path absolute = std::filesystem::absolute(target, ignored);
+  const std::filesystem::path shown = absolute.empty() ? target : absolute.lexically_normal();
   const int32_t code = SystemErrorFromErrno(error_number);
-  return "LOG-File not created !\n" + (shown.empty() ? target : shown).string() + "\n" +
-         SystemErrorText(code) + "   " + Dec(code);
+  return "LOG-File not created !\n" + shown.string() + "\n" + SystemErrorText(code) + "   " +
+         Dec(code);
 }
 
 }  // namespace
