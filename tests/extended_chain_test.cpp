@@ -16,11 +16,7 @@ struct ChainDisk {
   explicit ChainDisk(uint64_t sectors) : disk(sectors) {}
 
   void PutEbr(uint64_t lba, const EntrySpec& logical, const EntrySpec& link) {
-    SectorBuffer ebr{};
-    test::PutEntry(ebr, 1, logical);
-    test::PutEntry(ebr, 2, link);
-    test::PutSignature(ebr);
-    disk.PutSector(lba, ebr);
+    disk.PutSector(lba, test::EbrSector(logical, link));
   }
 
   std::shared_ptr<ScriptedDriveSource> Drive() const {

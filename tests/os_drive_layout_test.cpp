@@ -293,11 +293,9 @@ TEST(ButtonIOCLT, OverlongChainEndsTheCommandAndKeepsTheRawPane) {
   test::PutEntry(mbr, 1, {.type = 0x0F, .start = 100, .size = 1000});
   test::PutSignature(mbr);
   disk.PutSector(0, mbr);
-  SectorBuffer ebr{};  // a boot record that links back to itself
-  test::PutEntry(ebr, 1, {.type = 0x83, .start = 1, .size = 10});
-  test::PutEntry(ebr, 2, {.type = 0x05, .start = 0, .size = 1000});
-  test::PutSignature(ebr);
-  disk.PutSector(100, ebr);
+  // A boot record that links back to itself.
+  disk.PutSector(100, test::EbrSector({.type = 0x83, .start = 1, .size = 10},
+                                      {.type = 0x05, .start = 0, .size = 1000}));
   const auto image = dir.path() / "loop.img";
   WriteImage(image, disk);
   LayoutWindow w({image.string()});

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "test_support.h"
 
@@ -15,14 +14,6 @@ struct ReportRun {
   std::string err;
 };
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 ReportRun Report(const std::string& args) {
   test::TempDir dir;
   const auto err_file = dir.path() / "stderr";
@@ -32,7 +23,7 @@ ReportRun Report(const std::string& args) {
   run.status = test::RunCommand(
       "{ " + std::string(BOOTLENS_REPORT_BINARY) + " " + args + " 2>'" + err_file.string() + "'; }",
       &out);
-  run.out = SplitLines(out);
+  run.out = test::SplitLines(out);
   const auto err = test::ReadFileBytes(err_file);
   run.err.assign(err.begin(), err.end());
   return run;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "test_support.h"
 
@@ -27,14 +26,6 @@ CliRun ReportIn(const std::filesystem::path& folder, const std::string& args,
   const auto err = test::ReadFileBytes(err_file);
   run.err.assign(err.begin(), err.end());
   return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
@@ -64,7 +55,7 @@ TEST(ReportLayoutCli, BothPanesUnderTheirHeadingsAgreeForAnSfdiskImage) {
   const CliRun run = ReportIn(dir.path(), "--layout '" + image.string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const auto lines = Lines(run.out);
+  const auto lines = test::SplitLines(run.out);
   const auto system = std::find(lines.begin(), lines.end(),
                                 "Partition Table as the system reports it (libblkid) :");
   const auto raw = std::find(lines.begin(), lines.end(),
@@ -89,7 +80,7 @@ TEST(ReportLogCli, WritesTheLinesItPrintsAsTheLogFile) {
   EXPECT_EQ(run.err, "LOG-File created !\nLog file: " + names[0] + "\n");
 
   std::string expected;
-  for (const auto& line : Lines(run.out))
+  for (const auto& line : test::SplitLines(run.out))
     expected += line + "\r\n";
   const auto bytes = test::ReadFileBytes(dir.path() / names[0]);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
@@ -106,7 +97,7 @@ TEST(ReportLogCli, AWriteCutShortLeavesNothingAndExitsOne) {
       << run.err;
   EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
   EXPECT_TRUE(FolderNames(dir.path()).empty());
-  EXPECT_EQ(Lines(run.out).front(), "");  // the report is printed all the same
+  EXPECT_EQ(test::SplitLines(run.out).front(), "");  // the report is printed all the same
 }
 
 TEST(ReportLayoutLogCli, UsageNamesBothOptions) {

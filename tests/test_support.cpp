@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "diskio/little_endian.h"
@@ -34,6 +35,14 @@ void PutSignature(SectorBuffer& sector) {
 void PutText(SectorBuffer& sector, size_t offset, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i)
     sector[offset + i] = static_cast<uint8_t>(text[i]);
+}
+
+SectorBuffer EbrSector(const EntrySpec& logical, const EntrySpec& link) {
+  SectorBuffer ebr{};
+  PutEntry(ebr, 1, logical);
+  PutEntry(ebr, 2, link);
+  PutSignature(ebr);
+  return ebr;
 }
 
 void DiskBytes::PutSector(uint64_t lba, const SectorBuffer& sector) {
@@ -75,6 +84,14 @@ int RunCommand(const std::string& command, std::string* output) {
 bool HaveTool(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null || test -x /usr/sbin/" + name +
                     " || test -x /sbin/" + name) == 0;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

@@ -27,6 +27,9 @@ void PutEntry(SectorBuffer& sector, int slot, const EntrySpec& entry);
 void PutSignature(SectorBuffer& sector);
 void PutText(SectorBuffer& sector, size_t offset, const std::string& text);
 
+// An extended boot record: the logical partition in slot 1, the link to the next one in slot 2.
+SectorBuffer EbrSector(const EntrySpec& logical, const EntrySpec& link);
+
 // A disk image in memory, built sector by sector.
 class DiskBytes {
  public:
@@ -63,6 +66,9 @@ bool HaveTool(const std::string& name);
 inline std::string SampleImagePath() {
   return BOOTLENS_SAMPLE_IMAGE;
 }
+
+// The lines of a text, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Reads a whole file.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
