@@ -1,6 +1,6 @@
 // Feeds an arbitrary disk image through everything that reads disk bytes: the start-up
-// analysis, the four partition commands (boot records, the extended chain, the checks) and
-// the log lines.
+// analysis, the four partition commands (boot records, the extended chain, the checks), the
+// drive layout rebuilt from raw sectors and the log lines.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MainForm form(view);
   form.FormCreate();
   for (int n = 1; n <= 4; ++n) form.AnalyzePartitionsClick(PartitionButton(n));
+  form.ButtonIOCLTClick();
   const LogPanes panes{view.Pane(PaneId::kMBRhex),
                        {&view.Pane(PaneId::kPart1), &view.Pane(PaneId::kPart2),
                         &view.Pane(PaneId::kPart3), &view.Pane(PaneId::kPart4)},

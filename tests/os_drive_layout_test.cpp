@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "diskio/little_endian.h"
+#include "hostile_images.h"
 #include "layout/blkid_drive_layout.h"
 #include "layout/get_drive_layout.h"
 #include "layout/raw_drive_layout.h"
@@ -328,6 +329,36 @@ TEST(ButtonIOCLT, WithoutAccessTheRawViewStillListsTheMbrCopy) {
   const auto raw = w.Lines(PaneId::kIOCTL1);
   ASSERT_EQ(raw.size(), 2u + 8 * 4);
   EXPECT_EQ(raw[3], "StartingOffsetSect  = 00000800h");
+}
+
+TEST(ButtonIOCLT, EveryHostileImageEndsWithBothPanesOrTheWordedBound) {
+  test::TempDir dir;
+  for (const auto& hostile : test::HostileImages()) {
+    SCOPED_TRACE(hostile.name);
+    const auto image = dir.path() / "hostile.img";
+    {
+      std::ofstream out(image, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(hostile.bytes.data()),
+                static_cast<std::streamsize>(hostile.bytes.size()));
+    }
+    LayoutWindow w({image.string()});
+    w.messages.clear();
+    w.form.ButtonIOCLTClick();
+
+    const auto raw = w.Lines(PaneId::kIOCTL1);
+    const bool bound_hit =
+        !w.messages.empty() && w.messages.back().find("255 entries") != std::string::npos;
+    EXPECT_NE(raw.empty(), !bound_hit);
+    if (!raw.empty()) {
+      const uint32_t count = static_cast<uint32_t>(std::stoul(raw[0].substr(18)));
+      EXPECT_LE(count, 252u);
+      EXPECT_EQ(raw.size(), 2u + 8 * count);
+    }
+    const auto reported = w.Lines(PaneId::kIOCTL2);
+    if (!reported.empty()) {
+      EXPECT_EQ(reported[0].rfind("PartitionCount  = ", 0), 0u);
+    }
+  }
 }
 
 }  // namespace

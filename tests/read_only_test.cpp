@@ -29,7 +29,9 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                              "--partition 2 --boot-record",
                                              "--partition 3 --boot-record",
                                              "--partition 4 --boot-record",
-                                             "--drive 1"};
+                                             "--drive 1",
+                                             "--layout",
+                                             "--log --comment x"};
   for (const auto& args : commands) {
     std::string output;
     const int status = test::RunCommand(
