@@ -40,21 +40,24 @@ SizeResult ImageFileSource::QuerySize() const {
   return result;
 }
 
-}  // namespace bootlens
-
-namespace bootlens {
-
 IdentityAnswer ImageFileSource::QueryIdentity() const {
   IdentityAnswer answer;
-  answer.open_error = CheckOpen();
-  if (answer.open_error != 0)
+  // Only the file's directory entry is looked at, as a query-only open of a drive would:
+  // a file without read permission still answers, and its sector reads then say why not.
+  struct stat st {};
+  if (stat(path_.c_str(), &st) != 0) {
+    answer.open_error = errno;
     return answer;
-  // An image has no vendor or serial of its own: say what it is instead.
+  }
+  if (S_ISDIR(st.st_mode)) {
+    answer.open_error = EISDIR;
+    return answer;
+  }
+  // An image has no vendor or serial of its own: the texts say what it is instead.
   answer.vendor = "Disk image file";
   const auto slash = path_.find_last_of('/');
   answer.product = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  const SizeResult size = QuerySize();
-  answer.serial = size.error_number == 0 ? std::to_string(size.bytes) + " bytes" : "";
+  answer.serial = std::to_string(static_cast<uint64_t>(st.st_size)) + " bytes";
   return answer;
 }
 

@@ -1,0 +1,84 @@
+#include "app/qt/main_window.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/qt/banner_image.h"
+#include "app/qt/qt_main_view.h"
+#include "app/qt/window_fonts.h"
+#include "build_info.h"
+
+namespace bootlens {
+
+MainWindow::MainWindow(WindowServices services) : services_(std::move(services)) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Bootlens"));
+  // A fixed frame with the system menu and the minimise button, no maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(ControlFont(12));
+
+  BuildControls();
+  view_ = std::make_unique<QtMainView>(*this, controls_, services_.present_message);
+  form_ = std::make_unique<MainForm>(*view_);
+  BindEvents();
+  form_->FormCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+MainView& MainWindow::View() {
+  return *view_;
+}
+
+void MainWindow::BuildControls() {
+  controls_.page_control1 = new QTabWidget;
+  controls_.page_control1->setObjectName(QStringLiteral("PageControl1"));
+  controls_.page_control1->addTab(BuildMainPage(controls_), QStringLiteral("Main Page"));
+  controls_.page_control1->addTab(BuildMasterBootRecordPage(controls_),
+                                  QStringLiteral("Master Boot Record"));
+  controls_.page_control1->addTab(BuildPartitionBootRecordPage(controls_),
+                                  QStringLiteral("Partition Boot Record"));
+  controls_.page_control1->addTab(BuildSmartReportPage(controls_), QStringLiteral("SmartReport"));
+  controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
+
+  controls_.button_exit = new QPushButton(QStringLiteral("Exit"));
+  controls_.button_exit->setObjectName(QStringLiteral("ButtonExit"));
+
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(2);
+  box->addWidget(controls_.page_control1, 1);
+  box->addWidget(controls_.button_exit);
+}
+
+void MainWindow::BindEvents() {
+  connect(controls_.spin_edit1, &QSpinBox::valueChanged, this,
+          [this] { form_->SpinEdit1Change(); });
+  for (int n = 1; n <= 4; ++n) {
+    connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked, this,
+            [this, n] { form_->AnalyzePartitionsClick(PartitionButton(n)); });
+  }
+  connect(controls_.button1, &QPushButton::clicked, this, [this] { form_->Button1Click(); });
+  connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
+  connect(controls_.image1, &BannerImage::clicked, this,
+          [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  // The title is set once, when the window is first shown; later shows (after a restore from
+  // the task bar) must not add the version again.
+  if (!title_shown_) {
+    title_shown_ = true;
+    setWindowTitle(QString::fromStdString(form_->FormShowTitle(windowTitle().toStdString())));
+  }
+  QWidget::showEvent(event);
+}
+
+}  // namespace bootlens

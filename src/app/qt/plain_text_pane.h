@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "text/text_pane.h"
+
+class QPlainTextEdit;
+
+namespace bootlens {
+
+// A text pane shown in a QPlainTextEdit. The lines the commands appended are kept beside the
+// widget, so that Count() and Line() give back exactly those lines: the widget's own blocks
+// cannot tell an empty pane from one holding one empty line.
+class PlainTextPane : public TextPane {
+ public:
+  explicit PlainTextPane(QPlainTextEdit* edit) : edit_(edit) {}
+
+  void Append(std::string_view line) override;
+  void Clear() override;
+  int Count() const override { return static_cast<int>(lines_.size()); }
+  std::string Line(int index) const override { return lines_.at(static_cast<size_t>(index)); }
+  void SetVisible(bool visible) override;
+  bool IsVisible() const override;
+
+  QPlainTextEdit* Widget() const { return edit_; }
+
+ private:
+  QPlainTextEdit* edit_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace bootlens

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+#include "app/colour.h"
+
+namespace bootlens {
+
+// The colour as this window shows it: fixed values as they are, the system's colours from the
+// palette's roles.
+QColor ToQColor(const Colour& colour, const QPalette& palette);
+
+// Black or white, whichever reads better on `background`.
+QColor ReadableTextOn(const QColor& background);
+
+// The system colours that the window's panels use; Qt has no role for the inactive border,
+// so a shade just darker than the window background stands for it.
+QColor InactiveBorderColour(const QPalette& palette);
+QColor SelectionHighlightColour(const QPalette& palette);
+
+}  // namespace bootlens

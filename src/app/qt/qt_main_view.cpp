@@ -1,0 +1,127 @@
+#include "app/qt/qt_main_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/qt/qt_colours.h"
+
+namespace bootlens {
+namespace {
+
+void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+QToolButton* PartitionButton(const MainControls& controls, int partition) {
+  return controls.partition_buttons.at(static_cast<size_t>(partition - 1));
+}
+
+}  // namespace
+
+QtMainView::QtMainView(QWidget& window, const MainControls& controls,
+                       MessagePresenter present_message)
+    : window_(window), controls_(controls), present_message_(std::move(present_message)) {
+  for (const auto& [id, edit] : controls_.panes)
+    panes_.emplace(id, PlainTextPane(edit));
+
+  // The colours and texts the panes have before any command ran.
+  for (const auto& [id, edit] : controls_.panes) {
+    SetPaneBackground(id, colours::kWhite);
+    SetPaneFontColour(id, colours::kBlack);
+  }
+  SetPaneBackground(PaneId::kResult1, Colour::TooltipBackground());
+  SetPaneBackground(PaneId::kResult2, Colour::TooltipBackground());
+  for (int n = 1; n <= 4; ++n)
+    SetPartitionButtonColour(n, Colour::ButtonFace());
+  panes_.at(PaneId::kSmart).Append("MemoSmart");
+}
+
+void QtMainView::SetPaneBackground(PaneId id, Colour colour) {
+  QPlainTextEdit* edit = controls_.panes.at(id);
+  SetPaletteColour(edit, QPalette::Base, ToQColor(colour, window_.palette()));
+}
+
+void QtMainView::SetPaneFontColour(PaneId id, Colour colour) {
+  QPlainTextEdit* edit = controls_.panes.at(id);
+  SetPaletteColour(edit, QPalette::Text, ToQColor(colour, window_.palette()));
+}
+
+void QtMainView::SetLabelText(LabelId id, const std::string& text) {
+  controls_.labels.at(id)->setText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string QtMainView::LabelText(LabelId id) const {
+  return controls_.labels.at(id)->text().toStdString();
+}
+
+void QtMainView::SetPartitionButtonColour(int partition, Colour colour) {
+  QToolButton* button = PartitionButton(controls_, partition);
+  const QColor face = ToQColor(colour, window_.palette());
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::Button, face);
+  // The caption stays legible on the dark blue of the selected partition.
+  palette.setColor(QPalette::ButtonText, colour.role == Colour::Role::kButtonFace
+                                             ? window_.palette().color(QPalette::ButtonText)
+                                             : ReadableTextOn(face));
+  button->setPalette(palette);
+}
+
+void QtMainView::SetPartitionButtonVisible(int partition, bool visible) {
+  PartitionButton(controls_, partition)->setVisible(visible);
+}
+
+void QtMainView::SetMessagesPanelVisible(bool visible) {
+  controls_.panel_messages->setVisible(visible);
+  if (visible)
+    controls_.panel_messages->raise();
+}
+
+bool QtMainView::MessagesPanelVisible() const {
+  return !controls_.panel_messages->isHidden();
+}
+
+void QtMainView::ShowMessage(const std::string& text) {
+  present_message_(&window_, MessageBoxText(text));
+}
+
+void QtMainView::BeginUpdate() {
+  if (update_depth_++ == 0)
+    window_.setUpdatesEnabled(false);
+}
+
+void QtMainView::EndUpdate() {
+  if (--update_depth_ == 0)
+    window_.setUpdatesEnabled(true);
+}
+
+int QtMainView::DriveNumber() const {
+  return controls_.spin_edit1->value();
+}
+
+void QtMainView::SetDriveNumber(int value) {
+  // A value set by a command is no user's choice: it must not run the drive selection again.
+  const QSignalBlocker blocker(controls_.spin_edit1);
+  controls_.spin_edit1->setValue(value);
+}
+
+void QtMainView::ActivatePage(PageId page) {
+  controls_.page_control1->setCurrentIndex(static_cast<int>(page));
+}
+
+void QtMainView::ActivateMbrPage(MbrPageId page) {
+  controls_.page_control2->setCurrentIndex(static_cast<int>(page));
+}
+
+std::string QtMainView::Comment() const {
+  return controls_.edit_comment->text().toStdString();
+}
+
+}  // namespace bootlens

@@ -1,0 +1,62 @@
+#include "app/qt/screenshot.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/qt/main_window.h"
+
+namespace bootlens {
+namespace {
+
+void ShowPage(const MainControls& controls, ScreenshotPage page) {
+  switch (page) {
+    case ScreenshotPage::kMain:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kMain));
+      break;
+    case ScreenshotPage::kMbr:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kMasterBootRecord));
+      controls.page_control2->setCurrentIndex(static_cast<int>(MbrPageId::kMbr));
+      break;
+    case ScreenshotPage::kPartitionTable:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kMasterBootRecord));
+      controls.page_control2->setCurrentIndex(static_cast<int>(MbrPageId::kPartitionTableContent));
+      break;
+    case ScreenshotPage::kPartitionBootRecord:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kPartitionBootRecord));
+      break;
+    case ScreenshotPage::kSmart:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));
+      break;
+    case ScreenshotPage::kAbout:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kAbout));
+      break;
+  }
+}
+
+}  // namespace
+
+std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
+  const MainControls& controls = window.Controls();
+  if (options.partition) {
+    QToolButton* button =
+        controls.partition_buttons.at(static_cast<size_t>(*options.partition - 1));
+    // A user cannot click a hidden button (partitions 2 to 4 of a GPT disk) either.
+    if (button->isHidden()) {
+      return "the button of partition " + std::to_string(*options.partition) + " is hidden";
+    }
+    button->click();
+  }
+  if (options.page)
+    ShowPage(controls, *options.page);
+  QApplication::processEvents();
+
+  const QPixmap picture = window.grab();
+  if (!picture.save(QString::fromStdString(options.screenshot), "PNG")) {
+    return "cannot write the picture to '" + options.screenshot + "'";
+  }
+  return "";
+}
+
+}  // namespace bootlens

@@ -1,0 +1,94 @@
+#include "app/qt/window_options.h"
+
+#include <utility>
+
+namespace bootlens {
+namespace {
+
+constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
+    {"main", ScreenshotPage::kMain},
+    {"mbr", ScreenshotPage::kMbr},
+    {"partition-table", ScreenshotPage::kPartitionTable},
+    {"pbr", ScreenshotPage::kPartitionBootRecord},
+    {"smart", ScreenshotPage::kSmart},
+    {"about", ScreenshotPage::kAbout},
+};
+
+std::optional<ScreenshotPage> PageNamed(const std::string& name) {
+  for (const auto& [text, page] : kPageNames) {
+    if (name == text)
+      return page;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string WindowUsage() {
+  return "Usage: bootlens [--screenshot FILE [--page NAME] [--partition N]] [PATH]...\n"
+         "Opens the Bootlens window: the first sectors of a disk, below any file system.\n"
+         "\n"
+         "PATHs (disk image files or block device nodes) become drives 0, 1, 2 ... in that\n"
+         "order; without PATHs the drives are the machine's whole disks.\n"
+         "\n"
+         "  --screenshot FILE  start as usual, write the window as a PNG picture and exit\n"
+         "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
+         "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
+         "                     smart or about\n"
+         "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
+         "  --help             show this help and exit\n"
+         "  --version          show the version and exit\n";
+}
+
+ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
+  WindowOptions options;
+  bool only_paths = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size())
+        return std::nullopt;
+      return args[++i];
+    };
+    if (only_paths || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.paths.push_back(arg);
+    } else if (arg == "--") {
+      only_paths = true;
+    } else if (arg == "--screenshot") {
+      auto file = value();
+      if (!file || file->empty())
+        return {std::nullopt, "--screenshot needs a file name"};
+      options.screenshot = *file;
+    } else if (arg == "--page") {
+      auto name = value();
+      if (!name)
+        return {std::nullopt, "--page needs a page name"};
+      options.page = PageNamed(*name);
+      if (!options.page) {
+        return {
+            std::nullopt,
+            "--page takes main, mbr, partition-table, pbr, smart or about, not '" + *name + "'"};
+      }
+    } else if (arg == "--partition") {
+      auto text = value();
+      if (!text)
+        return {std::nullopt, "--partition needs a partition number"};
+      if (text->size() != 1 || (*text)[0] < '1' || (*text)[0] > '4') {
+        return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};
+      }
+      options.partition = (*text)[0] - '0';
+    } else if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else {
+      return {std::nullopt, "unknown option '" + arg + "'"};
+    }
+  }
+  if (options.screenshot.empty() && (options.page || options.partition)) {
+    return {std::nullopt, "--page and --partition go with --screenshot"};
+  }
+  return {options, ""};
+}
+
+}  // namespace bootlens

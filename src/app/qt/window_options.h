@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bootlens {
+
+// Which page a screenshot shows; kPartitionTable is the "Partition Table Content" page inside
+// "Master Boot Record".
+enum class ScreenshotPage { kMain, kMbr, kPartitionTable, kPartitionBootRecord, kSmart, kAbout };
+
+struct WindowOptions {
+  std::string screenshot;  // PNG file to write; empty for the interactive window
+  std::optional<ScreenshotPage> page;
+  std::optional<int> partition;  // partition button 1..4 to click first
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> paths;
+};
+
+struct ParsedWindowOptions {
+  std::optional<WindowOptions> options;
+  std::string error;  // one-line reason when options is empty
+};
+
+// Parses the arguments after the program name (Qt's own arguments already removed).
+ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args);
+
+std::string WindowUsage();
+
+}  // namespace bootlens
