@@ -9,14 +9,21 @@ namespace bootlens {
 
 void PlainTextPane::Append(std::string_view line) {
   const bool pane_had_text = !lines_.empty() || !edit_->document()->isEmpty();
+  const QTextCursor view_cursor = edit_->textCursor();
+  const bool view_at_start = view_cursor.position() == 0 && !view_cursor.hasSelection();
   lines_.emplace_back(line);
-  // Written through a cursor of its own, so that the view stays where the reader left it
-  // (at the top of a freshly filled pane) instead of following every appended line.
+
   QTextCursor cursor(edit_->document());
   cursor.movePosition(QTextCursor::End);
   if (pane_had_text)
     cursor.insertBlock();
   cursor.insertText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+
+  // In an emptied pane the widget's own cursor sits where the lines are inserted and is
+  // carried along to the last one; the reader of a freshly filled pane starts at the top.
+  if (view_at_start && edit_->textCursor().position() != 0) {
+    edit_->moveCursor(QTextCursor::Start);
+  }
 }
 
 void PlainTextPane::Clear() {

@@ -1,0 +1,84 @@
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include "sample_disks.h"
+#include "test_support.h"
+
+namespace bootlens {
+
+// Runs the window program as a user would, without a display.
+class ScreenshotTest : public QObject {
+  Q_OBJECT
+
+ private:
+  struct Run {
+    int exit_code = -1;
+    QString error_output;
+  };
+
+  Run RunWindow(const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(BOOTLENS_WINDOW_BINARY), args);
+    if (!process.waitForFinished(60000))
+      process.kill();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  QString Image(const std::vector<uint8_t>& disk, const char* name) {
+    const auto path = dir_.path() / name;
+    test::WriteImage(path, disk);
+    return QString::fromStdString(path.string());
+  }
+
+  QString Output(const char* name) { return QString::fromStdString((dir_.path() / name).string()); }
+
+  test::TempDir dir_;
+
+ private slots:
+  void writesTheWindowAsPng() {
+    const QString image = Image(test::ThreePartitionDisk(), "disk.img");
+    const QString main_png = Output("main.png");
+    const QString pbr_png = Output("pbr.png");
+    QCOMPARE(RunWindow({"--screenshot", main_png, image}).exit_code, 0);
+    QCOMPARE(
+        RunWindow({"--screenshot", pbr_png, "--page", "pbr", "--partition", "3", image}).exit_code,
+        0);
+
+    const QImage main_picture(main_png);
+    const QImage pbr_picture(pbr_png);
+    QCOMPARE(main_picture.size(), QSize(900, 676));
+    QCOMPARE(pbr_picture.size(), QSize(900, 676));
+    // A drawn window, and a different page in the second picture.
+    QVERIFY(main_picture.pixelColor(450, 300) != main_picture.pixelColor(2, 670) ||
+            main_picture.pixelColor(100, 500) != main_picture.pixelColor(800, 40));
+    QVERIFY(main_picture != pbr_picture);
+  }
+
+  void failuresAreReportedWithTheirReason() {
+    const QString gpt = Image(test::GptProtectiveDisk(), "gpt.img");
+    const Run hidden = RunWindow({"--screenshot", Output("gpt.png"), "--partition", "2", gpt});
+    QCOMPARE(hidden.exit_code, 1);
+    QVERIFY2(hidden.error_output.contains(QStringLiteral("partition 2 is hidden")),
+             qPrintable(hidden.error_output));
+
+    const Run unwritable = RunWindow({"--screenshot", Output("no-such-dir/x.png"), gpt});
+    QCOMPARE(unwritable.exit_code, 1);
+    QVERIFY(unwritable.error_output.contains(QStringLiteral("cannot write the picture")));
+
+    const Run usage = RunWindow({"--page", "nowhere"});
+    QCOMPARE(usage.exit_code, 2);
+    QVERIFY(usage.error_output.contains(QStringLiteral("bootlens: ")));
+  }
+};
+
+}  // namespace bootlens
+
+QTEST_GUILESS_MAIN(bootlens::ScreenshotTest)
+#include "screenshot_test.moc"
