@@ -89,48 +89,56 @@ class MainWindowTest : public QObject {
     dir_.reset();
   }
 
+  // The sample image that scripts/make-sample-image builds with the real formatting tools.
   void startUpFillsMainAndMbrPages() {
-    UseDisks({test::ThreePartitionDisk()});
+    catalogue_.emplace(DriveCatalogue::FromPaths({test::SampleImagePath()}));
     const MainWindow& w = OpenWindow();
 
     QCOMPARE(test::Control<QTabWidget>(w, "PageControl1")->currentIndex(), 0);
     QCOMPARE(test::Control<QTabWidget>(w, "PageControl2")->currentIndex(), 0);
     QCOMPARE(LabelText(w, "LabelVendorId"), QStringLiteral("Disk image file"));
-    QCOMPARE(LabelText(w, "LabelProductId"), QStringLiteral("disk0.img"));
-    QCOMPARE(LabelText(w, "LabelSerialNumber"), QStringLiteral("131072 bytes"));
-    QCOMPARE(LabelText(w, "LabelDriveLocation"),
-             QString::fromStdString((dir_->path() / "disk0.img").string()));
+    QCOMPARE(LabelText(w, "LabelProductId"), QStringLiteral("sample.img"));
+    QCOMPARE(LabelText(w, "LabelSerialNumber"), QStringLiteral("67108864 bytes"));
+    QCOMPARE(LabelText(w, "LabelDriveLocation"), QString::fromStdString(test::SampleImagePath()));
     QCOMPARE(LabelText(w, "LabelDiskType"), QStringLiteral("unknown disk / MBR type"));
 
     const QStringList hex = test::PaneLines(w, "MemoMBRhex");
     QCOMPARE(hex.size(), 32);
-    QVERIFY(hex.last().startsWith(QStringLiteral("1F0 - ")));
-    QVERIFY(hex.last().trimmed().endsWith(QStringLiteral("55 AA")));
+    QCOMPARE(hex.last(), QStringLiteral("1F0 - 32 07 0F 28 20 08 70 B9 01 00 90 46 00 00 55 AA "));
     QCOMPARE(test::PaneLines(w, "MemoMBRascii").size(), 32);
 
     QVERIFY(test::PaneLines(w, "MemoPart1").contains(QStringLiteral("Partition Type  =   06h")));
-    QVERIFY(test::PaneLines(w, "MemoPart3").contains(QStringLiteral("Partition Type  =   0Ch")));
+    QVERIFY(test::PaneLines(w, "MemoPart4").contains(QStringLiteral("Partition Type  =   0Fh")));
     QCOMPARE(test::PaneLines(w, "MemoResult1").value(0),
              QStringLiteral("-- PartitionNr 1: FAT16 --"));
-    QVERIFY(!test::PaneLines(w, "MemoResult2").isEmpty());
+    QVERIFY(test::PaneLines(w, "MemoResult2")
+                .contains(QStringLiteral("VolumeName           = SAMPLEFAT16")));
     // A refilled pane is read from its top.
     QCOMPARE(test::Control<QPlainTextEdit>(w, "MemoResult2")->textCursor().position(), 0);
     QCOMPARE(LabelText(w, "Label1"), QStringLiteral("Boot Record of Partition 1"));
     QVERIFY(test::PaneLines(w, "MemoPBRhex").value(0).startsWith(QStringLiteral("000 - EB 3C 90")));
 
-    // Colours: partition 1 marked, the empty entry 4 greyed, the boot record in tooltip colour.
+    // Colours: partition 1 marked, the others white, the boot record in tooltip colour.
     QCOMPARE(ButtonColour(w, 1), kDarkBlue);
     QCOMPARE(ButtonColour(w, 2), w.palette().color(QPalette::Button));
     QCOMPARE(Background(w, "MemoPart1"), kPaleBlue);
     QCOMPARE(Background(w, "MemoPart2"), kWhite);
-    QCOMPARE(Background(w, "MemoPart4"), QColor(238, 238, 238));
-    QCOMPARE(test::Control<QPlainTextEdit>(w, "MemoPart4")->palette().color(QPalette::Text),
-             QColor(170, 170, 170));
     QCOMPARE(Background(w, "MemoPBRhex"), w.palette().color(QPalette::ToolTipBase));
     QCOMPARE(Background(w, "MemoResult1"), w.palette().color(QPalette::ToolTipBase));
 
     QVERIFY(test::Control<QWidget>(w, "PanelMessages")->isHidden());
     QVERIFY(recorded_.messages.isEmpty());
+  }
+
+  // An empty entry is greyed out.
+  void emptyEntryIsGreyedOut() {
+    UseDisks({test::ThreePartitionDisk()});
+    const MainWindow& w = OpenWindow();
+    QCOMPARE(Background(w, "MemoPart4"), QColor(238, 238, 238));
+    QCOMPARE(test::Control<QPlainTextEdit>(w, "MemoPart4")->palette().color(QPalette::Text),
+             QColor(170, 170, 170));
+    QCOMPARE(test::Control<QPlainTextEdit>(w, "MemoPart3")->palette().color(QPalette::Text),
+             QColor(0, 0, 0));
   }
 
   void clickingEachPartitionButton_data() {
