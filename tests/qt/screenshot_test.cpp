@@ -17,10 +17,11 @@ class ScreenshotTest : public QObject {
     QString error_output;
   };
 
+  // Runs the program as on a machine without a display and without a platform chosen.
   Run RunWindow(const QStringList& args) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(environment);
@@ -75,6 +76,25 @@ class ScreenshotTest : public QObject {
     const Run usage = RunWindow({"--page", "nowhere"});
     QCOMPARE(usage.exit_code, 2);
     QVERIFY(usage.error_output.contains(QStringLiteral("bootlens: ")));
+
+    // Without a display the window itself cannot open: one line says so.
+    const Run window = RunWindow({gpt});
+    QCOMPARE(window.exit_code, 1);
+    QVERIFY2(window.error_output.startsWith(QStringLiteral("bootlens: no display")),
+             qPrintable(window.error_output));
+  }
+
+  void helpNeedsNoDisplay() {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(BOOTLENS_WINDOW_BINARY), {QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().startsWith("Usage: bootlens "));
   }
 };
 

@@ -21,14 +21,58 @@ std::vector<std::string> ArgumentsAfterProgramName() {
   return args;
 }
 
+bool HaveDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Help, version and usage errors need no window: they are answered before the toolkit
+// starts, so that they work without a display. Returns the exit status, or -1 to go on.
+int AnswerWithoutWindow(const std::vector<std::string>& args) {
+  const bootlens::ParsedWindowOptions parsed = bootlens::ParseWindowOptions(args);
+  const bool platform_chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  if (!parsed.options) {
+    // It may be one of Qt's own arguments, which the toolkit removes once it runs; without a
+    // display the toolkit will not run, and the error stands.
+    if (platform_chosen || HaveDisplay())
+      return -1;
+    std::cerr << "bootlens: " << parsed.error << " (see --help)\n";
+    return 2;
+  }
+  if (parsed.options->help) {
+    std::cout << bootlens::WindowUsage();
+    return 0;
+  }
+  if (parsed.options->version) {
+    std::cout << "bootlens " << bootlens::build_info::kVersionText << " ("
+              << bootlens::build_info::kBuildDate << ")\n";
+    return 0;
+  }
+  if (platform_chosen)
+    return -1;
+  // A screenshot is drawn off screen: no window flashes up, and it works on a machine
+  // without a display.
+  if (!parsed.options->screenshot.empty()) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  } else if (!HaveDisplay()) {
+    std::cerr << "bootlens: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+                 "bootlens-report prints the same analysis as text\n";
+    return 1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace bootlens;
+  if (const int status = AnswerWithoutWindow(std::vector<std::string>(argv + 1, argv + argc));
+      status >= 0)
+    return status;
   // Forms scale with the screen's pixel density; fractional factors are kept as they are.
   QApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
+  // System error texts in the user's language.
   std::setlocale(LC_ALL, "");
   // One look everywhere: Fusion draws the button and pane colours the commands set.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -39,14 +83,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const WindowOptions& options = *parsed.options;
-  if (options.help) {
-    std::cout << WindowUsage();
-    return 0;
-  }
-  if (options.version) {
-    std::cout << "bootlens " << build_info::kVersionText << " (" << build_info::kBuildDate << ")\n";
-    return 0;
-  }
   SetActiveCatalogue(options.paths.empty() ? DriveCatalogue::FromSystem()
                                            : DriveCatalogue::FromPaths(options.paths));
 
