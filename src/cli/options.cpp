@@ -1,21 +1,8 @@
 #include "cli/options.h"
 
-#include <charconv>
+#include "app/argument_scanner.h"
 
 namespace bootlens {
-namespace {
-
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end || text.empty())
-    return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::string ReportUsage() {
   return "Usage: bootlens-report [OPTION]... [PATH]...\n"
@@ -42,20 +29,13 @@ std::string ReportUsage() {
 
 ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
   ReportOptions options;
-  bool only_paths = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size())
-        return std::nullopt;
-      return args[++i];
-    };
-    if (only_paths || arg.empty() || arg[0] != '-' || arg == "-") {
+  ArgumentScanner scan(args);
+  while (scan.Next()) {
+    const std::string& arg = scan.Current();
+    if (scan.IsPath()) {
       options.paths.push_back(arg);
-    } else if (arg == "--") {
-      only_paths = true;
     } else if (arg == "--drive") {
-      auto text = value();
+      auto text = scan.Value();
       if (!text)
         return {std::nullopt, "--drive needs a drive number"};
       auto number = ParseInt(*text);
@@ -64,12 +44,12 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       }
       options.drive = *number;
     } else if (arg == "--comment") {
-      auto text = value();
+      auto text = scan.Value();
       if (!text)
         return {std::nullopt, "--comment needs a text"};
       options.comment = *text;
     } else if (arg == "--partition") {
-      auto text = value();
+      auto text = scan.Value();
       if (!text)
         return {std::nullopt, "--partition needs a partition number"};
       auto number = ParseInt(*text);

@@ -14,6 +14,7 @@ class ScreenshotTest : public QObject {
  private:
   struct Run {
     int exit_code = -1;
+    QString output;
     QString error_output;
   };
 
@@ -29,6 +30,7 @@ class ScreenshotTest : public QObject {
     if (!process.waitForFinished(60000))
       process.kill();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
   }
 
@@ -85,16 +87,9 @@ class ScreenshotTest : public QObject {
   }
 
   void helpNeedsNoDisplay() {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(BOOTLENS_WINDOW_BINARY), {QStringLiteral("--help")});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
-    QVERIFY(process.readAllStandardOutput().startsWith("Usage: bootlens "));
+    const Run help = RunWindow({"--help"});
+    QCOMPARE(help.exit_code, 0);
+    QVERIFY(help.output.startsWith(QStringLiteral("Usage: bootlens ")));
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/argument_scanner.h"
+
 namespace bootlens {
 namespace {
 
@@ -42,25 +44,18 @@ std::string WindowUsage() {
 
 ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
   WindowOptions options;
-  bool only_paths = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size())
-        return std::nullopt;
-      return args[++i];
-    };
-    if (only_paths || arg.empty() || arg[0] != '-' || arg == "-") {
+  ArgumentScanner scan(args);
+  while (scan.Next()) {
+    const std::string& arg = scan.Current();
+    if (scan.IsPath()) {
       options.paths.push_back(arg);
-    } else if (arg == "--") {
-      only_paths = true;
     } else if (arg == "--screenshot") {
-      auto file = value();
+      auto file = scan.Value();
       if (!file || file->empty())
         return {std::nullopt, "--screenshot needs a file name"};
       options.screenshot = *file;
     } else if (arg == "--page") {
-      auto name = value();
+      auto name = scan.Value();
       if (!name)
         return {std::nullopt, "--page needs a page name"};
       options.page = PageNamed(*name);
@@ -70,13 +65,13 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
             "--page takes main, mbr, partition-table, pbr, smart or about, not '" + *name + "'"};
       }
     } else if (arg == "--partition") {
-      auto text = value();
+      auto text = scan.Value();
       if (!text)
         return {std::nullopt, "--partition needs a partition number"};
-      if (text->size() != 1 || (*text)[0] < '1' || (*text)[0] > '4') {
+      auto number = ParseInt(*text);
+      if (!number || *number < 1 || *number > 4)
         return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};
-      }
-      options.partition = (*text)[0] - '0';
+      options.partition = *number;
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {

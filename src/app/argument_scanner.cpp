@@ -1,0 +1,39 @@
+#include "app/argument_scanner.h"
+
+#include <charconv>
+
+namespace bootlens {
+
+bool ArgumentScanner::Next() {
+  while (next_ < args_.size()) {
+    current_ = &args_[next_++];
+    if (!only_paths_ && *current_ == "--") {
+      only_paths_ = true;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool ArgumentScanner::IsPath() const {
+  return only_paths_ || current_->empty() || (*current_)[0] != '-' || *current_ == "-";
+}
+
+std::optional<std::string> ArgumentScanner::Value() {
+  if (next_ >= args_.size())
+    return std::nullopt;
+  return args_[next_++];
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+  int value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || text.empty())
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace bootlens
