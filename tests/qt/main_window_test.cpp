@@ -1,5 +1,8 @@
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -293,6 +296,34 @@ class MainWindowTest : public QObject {
 
     QTest::mouseClick(test::Control<QPushButton>(w, "Button1"), Qt::LeftButton);
     QVERIFY(panel->isHidden());
+  }
+
+  void layoutButtonFillsBothTablePanes() {
+    catalogue_.emplace(DriveCatalogue::FromPaths({test::SampleImagePath()}));
+    const MainWindow& w = OpenWindow();
+    QTest::mouseClick(test::Control<QPushButton>(w, "ButtonIOCLT"), Qt::LeftButton);
+    // The system's view on the left, the one rebuilt from raw sectors on the right.
+    QVERIFY(test::PaneLines(w, "MemoIOCTL2").value(0).startsWith(QStringLiteral("PartitionCount")));
+    QVERIFY(test::PaneLines(w, "MemoIOCTL1").value(0).startsWith(QStringLiteral("PartitionCount")));
+    QVERIFY(recorded_.messages.isEmpty());
+  }
+
+  void logButtonWritesTheLogWithTheComment() {
+    UseDisks({test::ThreePartitionDisk()});
+    const MainWindow& w = OpenWindow();
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(dir_->path().string())));
+    test::Control<QLineEdit>(w, "EditComment")->setText(QStringLiteral("made by the test"));
+    QTest::mouseClick(test::Control<QPushButton>(w, "ButtonLogFile"), Qt::LeftButton);
+    const QStringList logs = QDir().entryList({QStringLiteral("*.txt")}, QDir::Files);
+    QFile log(logs.value(0));
+    const bool opened = log.open(QIODevice::ReadOnly);
+    QDir::setCurrent(previous);
+
+    QCOMPARE(recorded_.messages, QStringList{QStringLiteral("LOG-File created !")});
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(opened);
+    QCOMPARE(log.readLine(), QByteArray("made by the test\r\n"));
   }
 
   void bannerOpensTheDonationAddress() {

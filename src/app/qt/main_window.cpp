@@ -66,6 +66,10 @@ void MainWindow::BindEvents() {
             [this, n] { form_->AnalyzePartitionsClick(PartitionButton(n)); });
   }
   connect(controls_.button1, &QPushButton::clicked, this, [this] { form_->Button1Click(); });
+  connect(controls_.button_ioclt, &QPushButton::clicked, this,
+          [this] { form_->ButtonIOCLTClick(); });
+  connect(controls_.button_log_file, &QPushButton::clicked, this,
+          [this] { form_->ButtonLogFileClick(); });
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
   connect(controls_.image1, &BannerImage::clicked, this,
           [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });
