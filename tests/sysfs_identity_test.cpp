@@ -83,11 +83,11 @@ TEST(SysfsIdentity, ScsiDiskKeepsInquiryPaddingAndReadsTheSerialPage) {
   sysfs.Write(fs::relative(device, sysfs.Root()) / "rev", "4B6Q\n");
   sysfs.Write(fs::relative(device, sysfs.Root()) / "vpd_pg80", VpdPage80("S3Z9NB0K123456A     "));
 
-  ExpectTexts(ReadSysfsIdentity(sda),
+  ExpectTexts(ReadSysfsIdentityTexts(sda),
               {"ATA     ", "Samsung SSD 860 ", "4B6Q", "S3Z9NB0K123456A     "});
   // A partition answers with its disk's texts.
   sysfs.Write(fs::relative(sda, sysfs.Root()) / "sda1/partition", "1\n");
-  ExpectTexts(ReadSysfsIdentity(sda + "/sda1"),
+  ExpectTexts(ReadSysfsIdentityTexts(sda + "/sda1"),
               {"ATA     ", "Samsung SSD 860 ", "4B6Q", "S3Z9NB0K123456A     "});
 }
 
@@ -103,7 +103,7 @@ TEST(SysfsIdentity, UsbStickWithoutSerialPageTakesTheUsbDeviceSerial) {
   sysfs.Write("devices/" + scsi + "/model", "Cruzer Blade    \n");
   sysfs.Write("devices/" + scsi + "/rev", "1.00\n");
 
-  ExpectTexts(ReadSysfsIdentity(sdb),
+  ExpectTexts(ReadSysfsIdentityTexts(sdb),
               {"SanDisk ", "Cruzer Blade    ", "1.00", "4C530001230915117453"});
 }
 
@@ -152,14 +152,14 @@ TEST(SysfsIdentity, OtherBusesAnswerFromTheirOwnAttributes) {
     for (const auto& [name, text] : c.disk_attributes) {
       sysfs.Write(fs::relative(disk, sysfs.Root()) / name, text);
     }
-    ExpectTexts(ReadSysfsIdentity(disk), c.expected);
+    ExpectTexts(ReadSysfsIdentityTexts(disk), c.expected);
   }
 }
 
 TEST(SysfsIdentity, LoopDeviceNamesItsFile) {
   FakeSysfs sysfs;
   sysfs.Write("devices/virtual/block/loop0/loop/backing_file", "/srv/images/disk.img\n");
-  ExpectTexts(ReadSysfsIdentity((sysfs.Root() / "devices/virtual/block/loop0").string()),
+  ExpectTexts(ReadSysfsIdentityTexts((sysfs.Root() / "devices/virtual/block/loop0").string()),
               {"Loop device", "/srv/images/disk.img", "", ""});
 }
 

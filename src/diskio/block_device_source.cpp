@@ -63,7 +63,7 @@ IdentityAnswer BlockDeviceSource::QueryIdentity() const {
     answer.open_error = ENODEV;
     return answer;
   }
-  return ReadSysfsIdentity(dir);
+  return ReadSysfsIdentityTexts(dir);
 }
 
 }  // namespace bootlens

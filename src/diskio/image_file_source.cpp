@@ -40,11 +40,21 @@ SizeResult ImageFileSource::QuerySize() const {
   return result;
 }
 
-IdentityAnswer ImageFileSource::QueryIdentity() const {
+IdentityAnswer ImageIdentityTexts(const std::string& path, const SizeResult& size) {
   IdentityAnswer answer;
+  // An image has no vendor or serial of its own: the texts say what it is instead.
+  answer.vendor = "Disk image file";
+  const auto slash = path.find_last_of('/');
+  answer.product = slash == std::string::npos ? path : path.substr(slash + 1);
+  answer.serial = size.error_number == 0 ? std::to_string(size.bytes) + " bytes" : "";
+  return answer;
+}
+
+IdentityAnswer ImageFileSource::QueryIdentity() const {
   // Only the file's directory entry is looked at, as a query-only open of a drive would:
   // a file without read permission still answers, and its sector reads then say why not.
   struct stat st {};
+  IdentityAnswer answer;
   if (stat(path_.c_str(), &st) != 0) {
     answer.open_error = errno;
     return answer;
@@ -53,12 +63,7 @@ IdentityAnswer ImageFileSource::QueryIdentity() const {
     answer.open_error = EISDIR;
     return answer;
   }
-  // An image has no vendor or serial of its own: the texts say what it is instead.
-  answer.vendor = "Disk image file";
-  const auto slash = path_.find_last_of('/');
-  answer.product = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  answer.serial = std::to_string(static_cast<uint64_t>(st.st_size)) + " bytes";
-  return answer;
+  return ImageIdentityTexts(path_, SizeResult{0, static_cast<uint64_t>(st.st_size)});
 }
 
 }  // namespace bootlens

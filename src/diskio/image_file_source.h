@@ -22,4 +22,8 @@ class ImageFileSource : public DriveSource {
   std::string path_;
 };
 
+// The texts an image answers for vendor, product and serial: what it is, its file name and
+// its size.
+IdentityAnswer ImageIdentityTexts(const std::string& path, const SizeResult& size);
+
 }  // namespace bootlens

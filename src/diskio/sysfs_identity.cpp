@@ -117,7 +117,7 @@ IdentityAnswer DevicelessIdentity(const std::string& block_dir) {
 
 }  // namespace
 
-IdentityAnswer ReadSysfsIdentity(const std::string& block_dir) {
+IdentityAnswer ReadSysfsIdentityTexts(const std::string& block_dir) {
   std::error_code ec;
   // A partition's directory lies inside its disk's.
   const std::string disk_dir =

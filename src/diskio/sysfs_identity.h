@@ -19,6 +19,6 @@ namespace bootlens {
 //   MMC/SD: name, fwrev or prv, serial; the vendor text is the card type ("SD", "MMC").
 //   loop: vendor "Loop device", the product is the attached file.
 // A bus without an attribute leaves that text empty. open_error is always 0 here.
-IdentityAnswer ReadSysfsIdentity(const std::string& block_dir);
+IdentityAnswer ReadSysfsIdentityTexts(const std::string& block_dir);
 
 }  // namespace bootlens
