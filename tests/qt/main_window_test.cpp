@@ -432,6 +432,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.View().LabelText(LabelId::kVendorId), std::string("<b>ATA</b>  "));
   }
 
+  // A long device path is cut at the panel's edge; the columns of the fixed window stay put.
+  void longLabelTextsKeepTheLayout() {
+    UseDisks({test::ThreePartitionDisk()});
+    MainWindow& w = OpenWindow();
+    w.show();
+    QTest::qWait(50);
+    const QRect result2 = test::Control<QWidget>(w, "MemoResult2")->geometry();
+    const std::string long_path = "/dev/disk/by-id/" + std::string(300, 'x');
+    w.View().SetLabelText(LabelId::kDriveLocation, long_path);
+    QTest::qWait(50);  // the layout requests travel up the nested panels
+    QCOMPARE(test::Control<QWidget>(w, "MemoResult2")->geometry(), result2);
+    QCOMPARE(test::Control<QLabel>(w, "LabelDriveLocation")->toolTip(),
+             QString::fromStdString(long_path));
+  }
+
   void messageTextsBreakLinesAtCarriageReturns() {
     UseDisks({test::ThreePartitionDisk()});
     MainWindow& w = OpenWindow();

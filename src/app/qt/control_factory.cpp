@@ -46,6 +46,9 @@ QLabel* MakeLabel(const char* name, const QString& text) {
 QLabel* MakeLabel(MainControls& controls, LabelId id, const char* name, const QString& text) {
   QLabel* label = MakeLabel(name, text);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long device path or model name is cut at the panel's edge instead of widening the
+  // fixed window's columns; the label's tooltip holds the whole text.
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   controls.labels[id] = label;
   return label;
 }

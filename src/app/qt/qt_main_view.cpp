@@ -54,8 +54,10 @@ void QtMainView::SetPaneFontColour(PaneId id, Colour colour) {
 }
 
 void QtMainView::SetLabelText(LabelId id, const std::string& text) {
-  controls_.labels.at(id)->setText(
-      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QLabel* label = controls_.labels.at(id);
+  label->setText(shown);
+  label->setToolTip(shown);
 }
 
 std::string QtMainView::LabelText(LabelId id) const {
