@@ -36,4 +36,13 @@ std::optional<int> ParseInt(const std::string& text) {
   return value;
 }
 
+PartitionArgument ParsePartitionArgument(const std::optional<std::string>& text) {
+  if (!text)
+    return {std::nullopt, "--partition needs a partition number"};
+  const auto number = ParseInt(*text);
+  if (!number || *number < 1 || *number > 4)
+    return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};
+  return {number, ""};
+}
+
 }  // namespace bootlens

@@ -31,4 +31,12 @@ class ArgumentScanner {
 // A whole argument as a decimal number; nullopt for anything else.
 std::optional<int> ParseInt(const std::string& text);
 
+// The value of a --partition option: a primary partition number 1 to 4, or the one-line
+// reason it is none.
+struct PartitionArgument {
+  std::optional<int> number;
+  std::string error;
+};
+PartitionArgument ParsePartitionArgument(const std::optional<std::string>& text);
+
 }  // namespace bootlens

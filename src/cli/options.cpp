@@ -49,14 +49,10 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
         return {std::nullopt, "--comment needs a text"};
       options.comment = *text;
     } else if (arg == "--partition") {
-      auto text = scan.Value();
-      if (!text)
-        return {std::nullopt, "--partition needs a partition number"};
-      auto number = ParseInt(*text);
-      if (!number || *number < 1 || *number > 4) {
-        return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};
-      }
-      options.partition = *number;
+      const PartitionArgument partition = ParsePartitionArgument(scan.Value());
+      if (!partition.number)
+        return {std::nullopt, partition.error};
+      options.partition = *partition.number;
       options.partition_given = true;
     } else if (arg == "--boot-record") {
       options.boot_record = true;

@@ -65,13 +65,10 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
             "--page takes main, mbr, partition-table, pbr, smart or about, not '" + *name + "'"};
       }
     } else if (arg == "--partition") {
-      auto text = scan.Value();
-      if (!text)
-        return {std::nullopt, "--partition needs a partition number"};
-      auto number = ParseInt(*text);
-      if (!number || *number < 1 || *number > 4)
-        return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};
-      options.partition = *number;
+      const PartitionArgument partition = ParsePartitionArgument(scan.Value());
+      if (!partition.number)
+        return {std::nullopt, partition.error};
+      options.partition = partition.number;
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
