@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 
+#include "diskio/block_device_channel.h"
 #include "diskio/posix_read.h"
 #include "diskio/sysfs.h"
+#include "diskio/sysfs_identity.h"
 #include "diskio/unique_fd.h"
 
 namespace bootlens {
@@ -46,34 +45,6 @@ SizeResult BlockDeviceSource::QuerySize() const {
   return result;
 }
 
-}  // namespace bootlens
-
-namespace bootlens {
-namespace {
-
-// The payload of a unit serial number page as sysfs keeps it (binary, header of four bytes).
-std::string SerialFromVpdPage80(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (page.size() < 4)
-    return "";
-  const size_t length = (static_cast<uint8_t>(page[2]) << 8) | static_cast<uint8_t>(page[3]);
-  std::string serial = page.substr(4, length);
-  if (auto zero = serial.find('\0'); zero != std::string::npos)
-    serial.resize(zero);
-  return serial;
-}
-
-std::string FirstOf(std::initializer_list<std::string> paths) {
-  for (const auto& path : paths) {
-    if (auto text = ReadSysfsText(path))
-      return *text;
-  }
-  return "";
-}
-
-}  // namespace
-
 IdentityAnswer BlockDeviceSource::QueryIdentity() const {
   IdentityAnswer answer;
   // Like a query-only open: finding the node needs no right to read the medium.
@@ -87,14 +58,15 @@ IdentityAnswer BlockDeviceSource::QueryIdentity() const {
     answer.open_error = ENODEV;
     return answer;
   }
-  const std::string device = dir + "/device";
-  answer.vendor = FirstOf({device + "/vendor"});
-  answer.product = FirstOf({device + "/model", device + "/name"});
-  answer.revision = FirstOf({device + "/rev", device + "/firmware_rev"});
-  answer.serial = FirstOf({dir + "/serial", device + "/serial"});
-  if (answer.serial.empty())
-    answer.serial = SerialFromVpdPage80(device + "/vpd_pg80");
-  return answer;
+  return ReadSysfsIdentityTexts(dir);
+}
+
+OpenedChannel BlockDeviceSource::OpenChannel() const {
+  // O_NONBLOCK: a removable drive without a medium still answers device requests.
+  UniqueFd fd = UniqueFd::OpenReadOnly(node_, O_NONBLOCK);
+  if (!fd.valid())
+    return OpenedChannel{fd.open_error(), nullptr};
+  return OpenedChannel{0, std::make_unique<BlockDeviceChannel>(node_, std::move(fd))};
 }
 
 }  // namespace bootlens

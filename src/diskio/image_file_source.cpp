@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "diskio/image_file_channel.h"
 #include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
@@ -44,18 +45,34 @@ SizeResult ImageFileSource::QuerySize() const {
 
 namespace bootlens {
 
+IdentityAnswer ImageIdentityTexts(const std::string& path, const SizeResult& size) {
+  IdentityAnswer answer;
+  // An image has no vendor or serial of its own: say what it is instead.
+  answer.vendor = "Disk image file";
+  const auto slash = path.find_last_of('/');
+  answer.product = slash == std::string::npos ? path : path.substr(slash + 1);
+  answer.serial = size.error_number == 0 ? std::to_string(size.bytes) + " bytes" : "";
+  return answer;
+}
+
 IdentityAnswer ImageFileSource::QueryIdentity() const {
   IdentityAnswer answer;
   answer.open_error = CheckOpen();
   if (answer.open_error != 0)
     return answer;
-  // An image has no vendor or serial of its own: say what it is instead.
-  answer.vendor = "Disk image file";
-  const auto slash = path_.find_last_of('/');
-  answer.product = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  const SizeResult size = QuerySize();
-  answer.serial = size.error_number == 0 ? std::to_string(size.bytes) + " bytes" : "";
-  return answer;
+  return ImageIdentityTexts(path_, QuerySize());
+}
+
+OpenedChannel ImageFileSource::OpenChannel() const {
+  UniqueFd fd = UniqueFd::OpenReadOnly(path_);
+  if (!fd.valid())
+    return OpenedChannel{fd.open_error(), nullptr};
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0)
+    return OpenedChannel{errno, nullptr};
+  if (S_ISDIR(st.st_mode))
+    return OpenedChannel{EISDIR, nullptr};
+  return OpenedChannel{0, std::make_unique<ImageFileChannel>(path_, std::move(fd))};
 }
 
 }  // namespace bootlens
