@@ -69,7 +69,8 @@ PassThroughAnswer ScsiAnswerFromSgIo(const SgIoResult& result) {
     return Failed(transport);
   PassThroughAnswer answer;
   answer.error_number = ScsiStatusErrno(result.scsi_status, SenseOf(result));
-  answer.bytes_received = result.bytes_received;
+  if (answer.error_number == 0)
+    answer.bytes_received = result.bytes_received;
   return answer;
 }
 
@@ -89,7 +90,8 @@ PassThroughAnswer AtaAnswerFromSgIo(const SgIoResult& result) {
     return answer;
   }
   answer.error_number = ScsiStatusErrno(result.scsi_status, sense);
-  answer.bytes_received = result.bytes_received;
+  if (answer.error_number == 0)
+    answer.bytes_received = result.bytes_received;
   return answer;
 }
 
