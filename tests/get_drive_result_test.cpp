@@ -395,5 +395,18 @@ TEST(GetDriveResult, EveryCallStartsFromAnEmptyRecord) {
   EXPECT_EQ(d.ProductRevision, "");
 }
 
+TEST(GetDriveResult, ScriptedDriveWithoutDeviceAnswersAsADiskOfItsBytes) {
+  auto drive = std::make_shared<ScriptedDriveSource>(std::vector<uint8_t>(8192));
+  ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
+  TDriveResult d;
+  ASSERT_TRUE(GetDriveResult(0, d));
+  EXPECT_EQ(d.ErrorText, "");
+  EXPECT_EQ(d.BusTypeName, "Unknown");
+  EXPECT_EQ(d.VendorId, "Scripted");
+  EXPECT_EQ(d.SerialNumber, "SCRIPTED-0001");
+  EXPECT_EQ(d.DiskSize, 8192u);
+  EXPECT_EQ(d.SectorCount, 16u);
+}
+
 }  // namespace
 }  // namespace bootlens

@@ -40,7 +40,8 @@ bool ReadStorageDescriptor(DeviceChannel& channel, TDriveResult& result) {
   result.VendorId = descriptor.vendor;
   result.ProductId = descriptor.product;
   result.ProductRevision = descriptor.revision;
-  // An ATA serial in the descriptor is hex digits of the identify bytes, pairs unswapped.
+  // An ATA serial in a descriptor is the hex digits of the identify bytes as the drive stores
+  // them. (Linux descriptors carry none for ATA disks: identify data gives it below.)
   if (result.BusType == bus_type::kAta)
     result.SerialNumber = SwapPairsText(HexPairsToText(descriptor.serial));
   else
