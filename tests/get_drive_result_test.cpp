@@ -255,10 +255,10 @@ TEST(GetDriveResult, FirstFailureEndsTheRetrievalWithItsText) {
   }
   {
     ScriptedDevice d = test::UsbDevice();
-    d.standard_inquiry.error_number = EOPNOTSUPP;
+    d.standard_inquiry.error_number = ENOTTY;  // no SCSI device behind the drive
     cases.push_back({"standard inquiry",
                      d,
-                     "IOCTL_SCSI_PASS_THROUGH Command Failed: " + ErrnoText(EOPNOTSUPP),
+                     "IOCTL_SCSI_PASS_THROUGH Command Failed: " + ErrnoText(ENOTTY),
                      {R::kStorageDescriptor, R::kGeometry, R::kStandardInquiry}});
   }
   {
@@ -368,12 +368,18 @@ TEST(GetDriveResult, AnswersShorterOrLongerThanAskedStayInsideTheBuffers) {
   EXPECT_EQ(u.SerialNumber, std::string(150, 'B'));
 }
 
-TEST(GetDriveResult, SerialPageWithoutItsPageCodeLeavesTheSerialEmpty) {
+TEST(GetDriveResult, DeviceWithoutASerialPageHasNoSerial) {
   ScriptedDevice usb = test::UsbDevice();
-  usb.serial_inquiry.data[1] = 0x83;
-  const TDriveResult d = Retrieve(usb).result;
+  usb.serial_inquiry.data[1] = 0x83;  // another page came back
+  TDriveResult d = Retrieve(usb).result;
   EXPECT_EQ(d.ErrorText, "");
   EXPECT_EQ(d.SerialNumber, "");
+
+  usb.serial_inquiry.error_number = EOPNOTSUPP;  // rejected as an illegal request
+  d = Retrieve(usb).result;
+  EXPECT_EQ(d.ErrorText, "");
+  EXPECT_EQ(d.SerialNumber, "");
+  EXPECT_EQ(d.VendorId, "SanDisk ");
 }
 
 TEST(GetDriveResult, EveryCallStartsFromAnEmptyRecord) {

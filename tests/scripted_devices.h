@@ -106,9 +106,9 @@ inline ScriptedDevice AtaDevice(const IdentifyWords& identify) {
   device.descriptor.descriptor.product = "WDC WD10EZEX-08W";
   device.descriptor.descriptor.revision = "1A01";
   device.identify.data = identify.bytes();
-  device.geometry.error_number = EOPNOTSUPP;
-  device.standard_inquiry.error_number = EOPNOTSUPP;
-  device.serial_inquiry.error_number = EOPNOTSUPP;
+  device.geometry.error_number = ENOTTY;
+  device.standard_inquiry.error_number = ENOTTY;
+  device.serial_inquiry.error_number = ENOTTY;
   return device;
 }
 

@@ -134,6 +134,9 @@ InquiryOutcome ReadInquiryTexts(DeviceChannel& channel, TDriveResult& result) {
   if (result.SerialNumber.empty()) {
     std::array<uint8_t, kInquiryDataBytes> page{};
     const PassThroughAnswer answer = channel.Inquiry(InquiryPage::kUnitSerialNumber, page);
+    // A device without the page rejects the request: it has no serial number to tell.
+    if (answer.error_number == EOPNOTSUPP)
+      return InquiryOutcome::kDone;
     if (answer.error_number != 0)
       return request_failed(answer);
     constexpr uint8_t kUnitSerialNumberPage = 0x80;

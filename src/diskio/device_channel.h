@@ -69,6 +69,9 @@ struct AtaRegisters {
 
 // Outcome of one pass-through command: errno 0 when the command completed without error,
 // the bytes the device delivered into the caller's buffer, and for ATA commands the registers.
+// ENOTTY says the drive takes no such commands at all (an image, a loop or NVMe device);
+// EOPNOTSUPP that the device rejected this one as an illegal request (say, a page it does not
+// have).
 struct PassThroughAnswer {
   int error_number = 0;
   uint32_t bytes_received = 0;

@@ -13,7 +13,7 @@ constexpr uint32_t kImageSectorBytes = 512;
 
 PassThroughAnswer NotSupported() {
   PassThroughAnswer answer;
-  answer.error_number = EOPNOTSUPP;
+  answer.error_number = ENOTTY;
   return answer;
 }
 

@@ -57,7 +57,7 @@ ScriptedDevice ScriptedDriveSource::PlainDevice() const {
                                    .physical_sector_size = 512};
   for (ScriptedPassThrough* command :
        {&device.smart_enable, &device.identify, &device.standard_inquiry, &device.serial_inquiry}) {
-    command->error_number = EOPNOTSUPP;
+    command->error_number = ENOTTY;
   }
   return device;
 }

@@ -10,12 +10,13 @@ namespace bootlens {
 namespace {
 
 // Whether the device speaks SG_IO at all. Drivers without it refuse the version query with
-// ENOTTY or, like the loop driver, EINVAL; that means "not supported", not a bad request.
+// ENOTTY or, like the loop driver, EINVAL; either means the device takes no SCSI commands,
+// not that the request was malformed.
 int SgInterfaceErrno(int fd) {
   int version = 0;
   if (ioctl(fd, SG_GET_VERSION_NUM, &version) == 0)
     return 0;
-  return errno == ENOTTY || errno == EINVAL ? EOPNOTSUPP : errno;
+  return errno == EINVAL ? ENOTTY : errno;
 }
 
 }  // namespace
