@@ -20,14 +20,6 @@ TEST(SmartOption, IsParsedAndListedInTheUsage) {
   EXPECT_NE(ReportUsage().find("  --smart "), std::string::npos);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 TEST(SmartOption, AppendsTheReportOfTheSelectedDriveAfterTheLogLines) {
   test::TempDir dir;
   const auto image = dir.path() / "blank.img";
@@ -44,7 +36,7 @@ TEST(SmartOption, AppendsTheReportOfTheSelectedDriveAfterTheLogLines) {
   const std::string plain = plain_out.str();
   const std::string smart = smart_out.str();
   ASSERT_TRUE(smart.starts_with(plain));
-  const auto report = Lines(smart.substr(plain.size()));
+  const auto report = test::SplitLines(smart.substr(plain.size()));
   ASSERT_EQ(report.size(), 34u);
   EXPECT_EQ(report[0], "S.M.A.R.T.  -  Self-Monitoring, Analysis and Reporting Technology");
   EXPECT_EQ(report[4], " 3 - eFileBackedVirtual");
@@ -54,7 +46,7 @@ TEST(SmartOption, AppendsTheReportOfTheSelectedDriveAfterTheLogLines) {
   options.drive = 1;  // no such drive
   std::ostringstream missing_out;
   RunReport(options, missing_out, err);
-  const auto missing = Lines(missing_out.str());
+  const auto missing = test::SplitLines(missing_out.str());
   EXPECT_EQ(missing.back(), "S.M.A.R.T error:   Interface not opened successfully");
 }
 
