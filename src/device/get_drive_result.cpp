@@ -117,44 +117,51 @@ std::optional<std::string> UnitSerialText(std::span<const uint8_t, kInquiryDataB
 
 enum class InquiryOutcome { kDone, kRequestFailed, kMalformed };
 
-InquiryOutcome ReadInquiryTexts(DeviceChannel& channel, TDriveResult& result) {
-  auto request_failed = [&result](const PassThroughAnswer& answer) {
-    result.ErrorText = "IOCTL_SCSI_PASS_THROUGH Command Failed: " + ErrnoText(answer.error_number);
-    return InquiryOutcome::kRequestFailed;
-  };
-  if (result.BusType == bus_type::kUsb || result.VendorId.empty() || result.ProductId.empty()) {
-    std::array<uint8_t, kInquiryDataBytes> data{};
-    const PassThroughAnswer answer = channel.Inquiry(InquiryPage::kStandard, data);
-    if (answer.error_number != 0)
-      return request_failed(answer);
-    result.VendorId = FieldText(data, 8, 8);
-    result.ProductId = FieldText(data, 16, 16);
-    result.ProductRevision = FieldText(data, 32, 4);
-  }
-  if (result.SerialNumber.empty()) {
-    std::array<uint8_t, kInquiryDataBytes> page{};
-    const PassThroughAnswer answer = channel.Inquiry(InquiryPage::kUnitSerialNumber, page);
-    // A device without the page rejects the request: it has no serial number to tell.
-    if (answer.error_number == EOPNOTSUPP)
-      return InquiryOutcome::kDone;
-    if (answer.error_number != 0)
-      return request_failed(answer);
-    constexpr uint8_t kUnitSerialNumberPage = 0x80;
-    if (page[3] > 0 && page[1] == kUnitSerialNumberPage) {
-      const auto serial = UnitSerialText(page);
-      if (!serial)
-        return InquiryOutcome::kMalformed;
-      // The page holds ASCII in reading order, right-aligned: only the blanks go.
-      result.SerialNumber = TrimText(*serial);
-    }
-  }
+InquiryOutcome InquiryFailed(const PassThroughAnswer& answer, TDriveResult& result) {
+  result.ErrorText = "IOCTL_SCSI_PASS_THROUGH Command Failed: " + ErrnoText(answer.error_number);
+  return InquiryOutcome::kRequestFailed;
+}
+
+// The device's own texts, each at its fixed length, replace the descriptor's.
+InquiryOutcome ReadStandardInquiry(DeviceChannel& channel, TDriveResult& result) {
+  std::array<uint8_t, kInquiryDataBytes> data{};
+  const PassThroughAnswer answer = channel.Inquiry(InquiryPage::kStandard, data);
+  if (answer.error_number != 0)
+    return InquiryFailed(answer, result);
+  result.VendorId = FieldText(data, 8, 8);
+  result.ProductId = FieldText(data, 16, 16);
+  result.ProductRevision = FieldText(data, 32, 4);
+  return InquiryOutcome::kDone;
+}
+
+InquiryOutcome ReadUnitSerialNumber(DeviceChannel& channel, TDriveResult& result) {
+  std::array<uint8_t, kInquiryDataBytes> page{};
+  const PassThroughAnswer answer = channel.Inquiry(InquiryPage::kUnitSerialNumber, page);
+  // A device without the page rejects the request: it has no serial number to tell.
+  if (answer.error_number == EOPNOTSUPP)
+    return InquiryOutcome::kDone;
+  if (answer.error_number != 0)
+    return InquiryFailed(answer, result);
+  constexpr uint8_t kUnitSerialNumberPage = 0x80;
+  if (page[3] == 0 || page[1] != kUnitSerialNumberPage)
+    return InquiryOutcome::kDone;
+  const auto serial = UnitSerialText(page);
+  if (!serial)
+    return InquiryOutcome::kMalformed;
+  // The page holds ASCII in reading order, right-aligned: only the blanks go.
+  result.SerialNumber = TrimText(*serial);
   return InquiryOutcome::kDone;
 }
 
 void ReadScsiWay(DeviceChannel& channel, TDriveResult& result) {
   if (!ReadGeometry(channel, result))
     return;
-  if (ReadInquiryTexts(channel, result) == InquiryOutcome::kMalformed)
+  InquiryOutcome outcome = InquiryOutcome::kDone;
+  if (result.BusType == bus_type::kUsb || result.VendorId.empty() || result.ProductId.empty())
+    outcome = ReadStandardInquiry(channel, result);
+  if (outcome == InquiryOutcome::kDone && result.SerialNumber.empty())
+    outcome = ReadUnitSerialNumber(channel, result);
+  if (outcome == InquiryOutcome::kMalformed)
     result.ErrorText = "Exception Getting SCSI Drive Inquiry Information";
 }
 
