@@ -84,11 +84,34 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
     const char* controller;
     const char* signature_bytes;  // the label id at offset 440, little-endian
     const char* type_line;
-  } cases[] = {{"ahci", "01 00 00 A0", "Partition Type  =   07h"},
-               {"usb", "02 00 00 A0", "Partition Type  =   0Ch"},
-               {"nvme", "03 00 00 A0", "Partition Type  =   06h"},
-               {"virtio-scsi", "04 00 00 A0", "Partition Type  =   0Bh"},
-               {"lsi", "05 00 00 A0", "Partition Type  =   0Eh"}};
+    std::vector<std::string> smart_lines;  // of the S.M.A.R.T. report
+  } cases[] = {
+      // The AHCI disk takes the ATA way: S.M.A.R.T. enable and identify through SG_IO.
+      {"ahci",
+       "01 00 00 A0",
+       "Partition Type  =   07h",
+       {" 3 - ATA", " 9 - ", "10 - FW1.23", "16 - Bootlens Test Disk", "21 - 512", "22 - 4096",
+        "24 - BLTEST0001", "25 - SmartEnabled: True", "26 - SmartSupport: True"}},
+      // USB always asks INQUIRY; the emulated stick has no unit serial number page, so the
+      // serial is the one its USB device carries.
+      {"usb",
+       "02 00 00 A0",
+       "Partition Type  =   0Ch",
+       {" 3 - USB", " 9 - ", "17 - QEMU HARDDISK   ", "24 - 1-0000:00:05.0-1", "27 - QEMU    "}},
+      // NVMe has vendor and model texts from sysfs, so no SCSI command is needed.
+      {"nvme",
+       "03 00 00 A0",
+       "Partition Type  =   06h",
+       {" 3 - NVMe", " 9 - ", "17 - QEMU NVMe Ctrl                          ", "24 - NVME0001",
+        "27 - NVMe"}},
+      {"virtio-scsi",
+       "04 00 00 A0",
+       "Partition Type  =   0Bh",
+       {" 3 - Virtual", " 9 - ", "24 - VIO0001", "27 - BLVENDOR"}},
+      {"lsi",
+       "05 00 00 A0",
+       "Partition Type  =   0Eh",
+       {" 3 - SCSI", " 9 - ", "24 - LSI0001", "27 - BLVENDOR"}}};
   for (const auto& c : cases) {
     ASSERT_TRUE(guest.disks.count(c.controller)) << c.controller;
     const auto& lines = guest.disks.at(c.controller);
@@ -103,6 +126,13 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
     EXPECT_TRUE(Has(lines, c.type_line)) << c.controller;
     EXPECT_TRUE(Has(lines, "LBA-Start       = 00000800h")) << c.controller;
     EXPECT_TRUE(Has(lines, "LBA Num Sectors = 00005000h")) << c.controller;
+    EXPECT_TRUE(Has(lines, " 4 - 33554432")) << c.controller;
+    // Both views of the table: two primaries, the second starting at sector 22528.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "PartitionCount  = 4"), 2) << c.controller;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "StartingOffsetSect  = 00005800h"), 2)
+        << c.controller;
+    for (const auto& line : c.smart_lines)
+      EXPECT_TRUE(Has(lines, line)) << c.controller << ": " << line;
   }
 }
 

@@ -31,7 +31,8 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                              "--partition 4 --boot-record",
                                              "--drive 1",
                                              "--layout",
-                                             "--log --comment x"};
+                                             "--log --comment x",
+                                             "--smart"};
   for (const auto& args : commands) {
     std::string output;
     const int status = test::RunCommand(

@@ -19,6 +19,7 @@ std::string ReportUsage() {
          "                     and as rebuilt from raw sectors, each under its heading\n"
          "  --log              also write the report's lines as a log file (CR LF line ends)\n"
          "                     into the current directory and name it on standard error\n"
+         "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
@@ -60,6 +61,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.layout = true;
     } else if (arg == "--log") {
       options.log = true;
+    } else if (arg == "--smart") {
+      options.smart = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {

@@ -14,6 +14,7 @@ struct ReportOptions {
   bool boot_record = false;
   bool layout = false;
   bool log = false;
+  bool smart = false;
   bool list = false;
   bool help = false;
   bool version = false;

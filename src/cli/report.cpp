@@ -80,6 +80,10 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   }
   if (options.layout)
     PrintLayoutPanes(out, view);
+  if (options.smart) {
+    form.SpeedButton1Click();
+    PrintPane(out, view.Pane(PaneId::kSmart));
+  }
   out.flush();
   if (log.written)
     err << "Log file: " << log.file_name << '\n';

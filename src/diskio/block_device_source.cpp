@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "diskio/block_device_channel.h"
 #include "diskio/posix_read.h"
 #include "diskio/sysfs.h"
 #include "diskio/sysfs_identity.h"
@@ -44,10 +45,6 @@ SizeResult BlockDeviceSource::QuerySize() const {
   return result;
 }
 
-}  // namespace bootlens
-
-namespace bootlens {
-
 IdentityAnswer BlockDeviceSource::QueryIdentity() const {
   // Like a query-only open: finding the node and the kernel's record of it needs no right to
   // read the medium.
@@ -64,6 +61,14 @@ IdentityAnswer BlockDeviceSource::QueryIdentity() const {
     return answer;
   }
   return ReadSysfsIdentityTexts(dir);
+}
+
+OpenedChannel BlockDeviceSource::OpenChannel() const {
+  // O_NONBLOCK: a removable drive without a medium still answers device requests.
+  UniqueFd fd = UniqueFd::OpenReadOnly(node_, O_NONBLOCK);
+  if (!fd.valid())
+    return OpenedChannel{fd.open_error(), nullptr};
+  return OpenedChannel{0, std::make_unique<BlockDeviceChannel>(node_, std::move(fd))};
 }
 
 }  // namespace bootlens

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "diskio/device_channel.h"
+
 namespace bootlens {
 
 enum class DriveKind { kBlockDevice, kImageFile, kScripted };
@@ -54,6 +56,9 @@ class DriveSource {
 
   // Vendor, product, revision and serial texts, exactly as the system keeps them.
   virtual IdentityAnswer QueryIdentity() const = 0;
+
+  // Opens the source read-only for device requests; the channel closes it when it goes.
+  virtual OpenedChannel OpenChannel() const = 0;
 };
 
 }  // namespace bootlens

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "diskio/image_file_channel.h"
 #include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
@@ -64,6 +65,18 @@ IdentityAnswer ImageFileSource::QueryIdentity() const {
     return answer;
   }
   return ImageIdentityTexts(path_, SizeResult{0, static_cast<uint64_t>(st.st_size)});
+}
+
+OpenedChannel ImageFileSource::OpenChannel() const {
+  UniqueFd fd = UniqueFd::OpenReadOnly(path_);
+  if (!fd.valid())
+    return OpenedChannel{fd.open_error(), nullptr};
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0)
+    return OpenedChannel{errno, nullptr};
+  if (S_ISDIR(st.st_mode))
+    return OpenedChannel{EISDIR, nullptr};
+  return OpenedChannel{0, std::make_unique<ImageFileChannel>(path_, std::move(fd))};
 }
 
 }  // namespace bootlens

@@ -17,6 +17,7 @@ class ImageFileSource : public DriveSource {
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
   IdentityAnswer QueryIdentity() const override;
+  OpenedChannel OpenChannel() const override;
 
  private:
   std::string path_;

@@ -45,6 +45,42 @@ IdentityAnswer ScriptedDriveSource::QueryIdentity() const {
   return identity_;
 }
 
+ScriptedDevice ScriptedDriveSource::PlainDevice() const {
+  ScriptedDevice device;
+  device.descriptor.descriptor = StorageDescriptor{.vendor = identity_.vendor,
+                                                   .product = identity_.product,
+                                                   .revision = identity_.revision,
+                                                   .serial = identity_.serial};
+  device.geometry = GeometryAnswer{.media_type = media_type::kFixed,
+                                   .disk_size = bytes_.size(),
+                                   .logical_sector_size = 512,
+                                   .physical_sector_size = 512};
+  for (ScriptedPassThrough* command :
+       {&device.smart_enable, &device.identify, &device.standard_inquiry, &device.serial_inquiry}) {
+    command->error_number = ENOTTY;
+  }
+  return device;
+}
+
+OpenedChannel ScriptedDriveSource::OpenChannel() const {
+  if (open_error_ != 0)
+    return OpenedChannel{open_error_, nullptr};
+  Record(DeviceRequest::kOpen);
+  return OpenedChannel{0, std::make_unique<ScriptedDeviceChannel>(
+                              device_ ? *device_ : PlainDevice(),
+                              [this](DeviceRequest request) { Record(request); })};
+}
+
+void ScriptedDriveSource::Record(DeviceRequest request) const {
+  std::lock_guard lock(mutex_);
+  device_requests_.push_back(request);
+}
+
+std::vector<DeviceRequest> ScriptedDriveSource::DeviceRequests() const {
+  std::lock_guard lock(mutex_);
+  return device_requests_;
+}
+
 std::vector<uint64_t> ScriptedDriveSource::ReadOffsets() const {
   std::lock_guard lock(mutex_);
   return read_offsets_;

@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diskio/drive_source.h"
+#include "diskio/scripted_device.h"
 
 namespace bootlens {
 
 // A drive for tests: its bytes live in memory, and opens or reads at chosen offsets fail with
-// chosen errnos. It counts and records the reads it is asked for.
+// chosen errnos. Its device answers requests from a ScriptedDevice. It records the reads and
+// the device requests it is asked for.
 class ScriptedDriveSource : public DriveSource {
  public:
   explicit ScriptedDriveSource(std::vector<uint8_t> bytes, std::string location = "scripted")
@@ -22,6 +25,9 @@ class ScriptedDriveSource : public DriveSource {
   void FailReadAt(uint64_t byte_offset, int error_number) {
     read_errors_[byte_offset] = error_number;
   }
+  // Without a device of its own the drive answers as a plain disk of its bytes, with its
+  // identity texts, that takes no pass-through command.
+  void SetDevice(ScriptedDevice device) { device_ = std::move(device); }
 
   std::string Location() const override { return location_; }
   DriveKind Kind() const override { return DriveKind::kScripted; }
@@ -29,9 +35,11 @@ class ScriptedDriveSource : public DriveSource {
   int CheckOpen() const override { return open_error_; }
   SizeResult QuerySize() const override;
   IdentityAnswer QueryIdentity() const override;
+  OpenedChannel OpenChannel() const override;
 
   std::vector<uint64_t> ReadOffsets() const;
   size_t ReadCount() const { return ReadOffsets().size(); }
+  std::vector<DeviceRequest> DeviceRequests() const;
 
  private:
   std::vector<uint8_t> bytes_;
@@ -39,8 +47,13 @@ class ScriptedDriveSource : public DriveSource {
   int open_error_ = 0;
   IdentityAnswer identity_{0, 0, "Scripted", "Test drive", "1.0", "SCRIPTED-0001"};
   std::map<uint64_t, int> read_errors_;
+  std::optional<ScriptedDevice> device_;
   mutable std::mutex mutex_;
   mutable std::vector<uint64_t> read_offsets_;
+  mutable std::vector<DeviceRequest> device_requests_;
+
+  ScriptedDevice PlainDevice() const;
+  void Record(DeviceRequest request) const;
 };
 
 }  // namespace bootlens

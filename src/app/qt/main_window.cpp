@@ -70,6 +70,9 @@ void MainWindow::BindEvents() {
           [this] { form_->ButtonIOCLTClick(); });
   connect(controls_.button_log_file, &QPushButton::clicked, this,
           [this] { form_->ButtonLogFileClick(); });
+  for (QToolButton* smart_button : {controls_.speed_button1, controls_.speed_button2}) {
+    connect(smart_button, &QToolButton::clicked, this, [this] { form_->SpeedButton1Click(); });
+  }
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
   connect(controls_.image1, &BannerImage::clicked, this,
           [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });

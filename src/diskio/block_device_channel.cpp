@@ -1,0 +1,92 @@
+#include "diskio/block_device_channel.h"
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "diskio/scsi_commands.h"
+#include "diskio/sg_io.h"
+#include "diskio/sysfs.h"
+#include "diskio/sysfs_bus_type.h"
+#include "diskio/sysfs_identity.h"
+
+namespace bootlens {
+namespace {
+
+// INQUIRY answers at once or not at all; ATA commands may wait for a drive to spin up.
+constexpr unsigned kInquiryTimeoutMs = 2000;
+constexpr unsigned kAtaTimeoutMs = 10000;
+
+bool IsRemovable(const std::string& block_dir) {
+  return ReadSysfsNumber(block_dir + "/removable").value_or(0) != 0;
+}
+
+}  // namespace
+
+StorageDescriptorAnswer BlockDeviceChannel::QueryStorageDescriptor() {
+  StorageDescriptorAnswer answer;
+  const std::string dir = SysfsBlockDirectory(node_);
+  if (dir.empty()) {
+    answer.error_number = ENODEV;
+    return answer;
+  }
+  std::error_code error;
+  const std::filesystem::path device_path = std::filesystem::canonical(dir, error);
+  if (error) {
+    answer.error_number = error.value();
+    return answer;
+  }
+  StorageDescriptor& descriptor = answer.descriptor;
+  // SCSI devices keep their peripheral type as a number, MMC/SD cards their card type as text.
+  const std::string type_path = dir + "/device/type";
+  descriptor.device_type = static_cast<uint8_t>(ReadSysfsNumber(type_path).value_or(0));
+  descriptor.bus_type = BusTypeFromSysfsPath(device_path.string(), descriptor.device_type,
+                                             ReadSysfsText(type_path).value_or(""));
+  descriptor.removable = IsRemovable(dir);
+  const IdentityAnswer texts = ReadSysfsIdentityTexts(dir);
+  descriptor.vendor = texts.vendor;
+  descriptor.product = texts.product;
+  descriptor.revision = texts.revision;
+  // An ATA disk's serial is read from its identify data, in the drive's own byte order.
+  if (descriptor.bus_type != bus_type::kAta)
+    descriptor.serial = texts.serial;
+  return answer;
+}
+
+GeometryAnswer BlockDeviceChannel::QueryGeometry() {
+  GeometryAnswer geometry;
+  uint64_t bytes = 0;
+  int logical = 0;
+  unsigned int physical = 0;
+  if (ioctl(fd_.get(), BLKGETSIZE64, &bytes) != 0 || ioctl(fd_.get(), BLKSSZGET, &logical) != 0 ||
+      ioctl(fd_.get(), BLKPBSZGET, &physical) != 0) {
+    geometry.error_number = errno;
+    return geometry;
+  }
+  geometry.disk_size = bytes;
+  geometry.logical_sector_size = logical > 0 ? static_cast<uint32_t>(logical) : 0;
+  geometry.physical_sector_size = physical;
+  const std::string dir = SysfsBlockDirectory(node_);
+  geometry.media_type = IsRemovable(dir) ? media_type::kRemovable : media_type::kFixed;
+  return geometry;
+}
+
+PassThroughAnswer BlockDeviceChannel::EnableSmartOperations() {
+  const Cdb16 cdb = AtaPassThrough16Cdb(AtaCommand::kSmartEnableOperations);
+  return AtaAnswerFromSgIo(RunSgIo(fd_.get(), cdb, {}, kAtaTimeoutMs));
+}
+
+PassThroughAnswer BlockDeviceChannel::IdentifyDevice(std::span<uint8_t, kIdentifyDataBytes> data) {
+  const Cdb16 cdb = AtaPassThrough16Cdb(AtaCommand::kIdentifyDevice);
+  return AtaAnswerFromSgIo(RunSgIo(fd_.get(), cdb, data, kAtaTimeoutMs));
+}
+
+PassThroughAnswer BlockDeviceChannel::Inquiry(InquiryPage page,
+                                              std::span<uint8_t, kInquiryDataBytes> data) {
+  const Cdb6 cdb = InquiryCdb(page);
+  return ScsiAnswerFromSgIo(RunSgIo(fd_.get(), cdb, data, kInquiryTimeoutMs));
+}
+
+}  // namespace bootlens

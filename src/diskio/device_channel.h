@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace bootlens {
+
+// Storage bus types as the drive reports count them (the values of the Windows storage bus
+// enumeration, which the report shows), plus NVMe.
+namespace bus_type {
+constexpr int32_t kUnknown = 0;
+constexpr int32_t kScsi = 1;
+constexpr int32_t kAtapi = 2;
+constexpr int32_t kAta = 3;
+constexpr int32_t kUsb = 7;
+constexpr int32_t kRaid = 8;
+constexpr int32_t kSas = 10;
+constexpr int32_t kSd = 12;
+constexpr int32_t kMmc = 13;
+constexpr int32_t kVirtual = 14;
+constexpr int32_t kFileBackedVirtual = 15;
+constexpr int32_t kNvme = 17;
+}  // namespace bus_type
+
+// Media types of the drive geometry.
+namespace media_type {
+constexpr int32_t kRemovable = 11;
+constexpr int32_t kFixed = 12;
+}  // namespace media_type
+
+// What kind of device the system says it is, without touching the medium. Texts are as the
+// system keeps them (trailing blanks included); an empty text means the system has none.
+struct StorageDescriptor {
+  int32_t bus_type = bus_type::kUnknown;
+  uint8_t device_type = 0;  // SCSI peripheral device type
+  bool removable = false;
+  std::string vendor;
+  std::string product;
+  std::string revision;
+  std::string serial;
+};
+
+struct StorageDescriptorAnswer {
+  int error_number = 0;
+  StorageDescriptor descriptor;
+};
+
+struct GeometryAnswer {
+  int error_number = 0;
+  int32_t media_type = 0;
+  uint64_t disk_size = 0;  // bytes
+  uint32_t logical_sector_size = 0;
+  uint32_t physical_sector_size = 0;
+};
+
+// The ATA status and error registers after a command, as far as the transport returned them.
+struct AtaRegisters {
+  static constexpr uint8_t kStatusError = 0x01;        // ERR
+  static constexpr uint8_t kStatusDeviceFault = 0x20;  // DF
+
+  uint8_t status = 0;
+  uint8_t error = 0;
+
+  // Whether the drive refused or failed the command.
+  bool ReportsError() const { return (status & (kStatusError | kStatusDeviceFault)) != 0; }
+};
+
+// Outcome of one pass-through command: errno 0 when the command completed without error,
+// the bytes the device delivered into the caller's buffer, and for ATA commands the registers.
+// ENOTTY says the drive takes no such commands at all (an image, a loop or NVMe device);
+// EOPNOTSUPP that the device rejected this one as an illegal request (say, a page it does not
+// have).
+struct PassThroughAnswer {
+  int error_number = 0;
+  uint32_t bytes_received = 0;
+  AtaRegisters registers;
+};
+
+constexpr size_t kIdentifyDataBytes = 512;
+constexpr size_t kInquiryDataBytes = 192;
+
+enum class InquiryPage { kStandard, kUnitSerialNumber };
+
+// An open handle on one drive for device requests, closed when the object goes. It offers
+// exactly the commands the S.M.A.R.T. report needs: the only one that changes the drive's
+// state is EnableSmartOperations; everything else only reads. Data buffers have fixed sizes,
+// so a device that answers with more than was asked cannot write past them.
+class DeviceChannel {
+ public:
+  virtual ~DeviceChannel() = default;
+
+  virtual StorageDescriptorAnswer QueryStorageDescriptor() = 0;
+  virtual GeometryAnswer QueryGeometry() = 0;
+
+  // ATA S.M.A.R.T. ENABLE OPERATIONS (B0h, feature D8h), a non-data command.
+  virtual PassThroughAnswer EnableSmartOperations() = 0;
+  // ATA IDENTIFY DEVICE (ECh): 512 bytes from the device.
+  virtual PassThroughAnswer IdentifyDevice(std::span<uint8_t, kIdentifyDataBytes> data) = 0;
+  // SCSI INQUIRY, the standard data or the unit serial number page (80h): up to 192 bytes.
+  virtual PassThroughAnswer Inquiry(InquiryPage page,
+                                    std::span<uint8_t, kInquiryDataBytes> data) = 0;
+};
+
+// A channel, or the errno of the open that failed.
+struct OpenedChannel {
+  int open_error = 0;
+  std::unique_ptr<DeviceChannel> channel;
+};
+
+}  // namespace bootlens

@@ -1,0 +1,76 @@
+#include "diskio/image_file_channel.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "diskio/image_file_source.h"
+
+namespace bootlens {
+namespace {
+
+constexpr uint32_t kImageSectorBytes = 512;
+
+PassThroughAnswer NotSupported() {
+  PassThroughAnswer answer;
+  answer.error_number = ENOTTY;
+  return answer;
+}
+
+}  // namespace
+
+SizeResult ImageFileChannel::FileSize() const {
+  SizeResult size;
+  struct stat st {};
+  if (fstat(fd_.get(), &st) != 0) {
+    size.error_number = errno;
+  } else {
+    size.bytes = static_cast<uint64_t>(st.st_size);
+  }
+  return size;
+}
+
+StorageDescriptorAnswer ImageFileChannel::QueryStorageDescriptor() {
+  StorageDescriptorAnswer answer;
+  const SizeResult size = FileSize();
+  if (size.error_number != 0) {
+    answer.error_number = size.error_number;
+    return answer;
+  }
+  const IdentityAnswer texts = ImageIdentityTexts(path_, size);
+  StorageDescriptor& descriptor = answer.descriptor;
+  descriptor.bus_type = bus_type::kFileBackedVirtual;
+  descriptor.vendor = texts.vendor;
+  descriptor.product = texts.product;
+  descriptor.revision = texts.revision;
+  descriptor.serial = texts.serial;
+  return answer;
+}
+
+GeometryAnswer ImageFileChannel::QueryGeometry() {
+  GeometryAnswer geometry;
+  const SizeResult size = FileSize();
+  if (size.error_number != 0) {
+    geometry.error_number = size.error_number;
+    return geometry;
+  }
+  geometry.media_type = media_type::kFixed;
+  geometry.disk_size = size.bytes;
+  geometry.logical_sector_size = kImageSectorBytes;
+  geometry.physical_sector_size = kImageSectorBytes;
+  return geometry;
+}
+
+PassThroughAnswer ImageFileChannel::EnableSmartOperations() {
+  return NotSupported();
+}
+
+PassThroughAnswer ImageFileChannel::IdentifyDevice(std::span<uint8_t, kIdentifyDataBytes>) {
+  return NotSupported();
+}
+
+PassThroughAnswer ImageFileChannel::Inquiry(InquiryPage, std::span<uint8_t, kInquiryDataBytes>) {
+  return NotSupported();
+}
+
+}  // namespace bootlens

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "diskio/device_channel.h"
+#include "diskio/drive_source.h"
+#include "diskio/unique_fd.h"
+
+namespace bootlens {
+
+// Device requests on a disk image: it answers as a file-backed virtual disk of 512-byte
+// sectors, with the texts of its identity; it has no device to take ATA or SCSI commands,
+// so those fail as not supported.
+class ImageFileChannel : public DeviceChannel {
+ public:
+  ImageFileChannel(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+
+  StorageDescriptorAnswer QueryStorageDescriptor() override;
+  GeometryAnswer QueryGeometry() override;
+  PassThroughAnswer EnableSmartOperations() override;
+  PassThroughAnswer IdentifyDevice(std::span<uint8_t, kIdentifyDataBytes> data) override;
+  PassThroughAnswer Inquiry(InquiryPage page, std::span<uint8_t, kInquiryDataBytes> data) override;
+
+ private:
+  SizeResult FileSize() const;
+
+  std::string path_;
+  UniqueFd fd_;
+};
+
+}  // namespace bootlens

@@ -1,0 +1,60 @@
+#include "diskio/scsi_sense.h"
+
+#include <algorithm>
+
+namespace bootlens {
+namespace {
+
+constexpr uint8_t kAtaStatusReturnDescriptor = 0x09;
+constexpr size_t kAtaStatusReturnLength = 14;  // descriptor header (2) + additional length 0Ch
+
+// Descriptor format: header of 8 bytes, then descriptors of (2 + additional length) bytes.
+SenseFacts ParseDescriptorSense(std::span<const uint8_t> sense) {
+  SenseFacts facts;
+  if (sense.size() < 8)
+    return facts;
+  facts.present = true;
+  facts.key = sense[1] & 0x0F;
+  const size_t end = std::min(sense.size(), size_t{8} + sense[7]);
+  for (size_t at = 8; at + 2 <= end;) {
+    const size_t length = size_t{2} + sense[at + 1];
+    if (sense[at] == kAtaStatusReturnDescriptor && length >= kAtaStatusReturnLength &&
+        at + kAtaStatusReturnLength <= end) {
+      facts.ata_registers = AtaRegisters{.status = sense[at + 13], .error = sense[at + 3]};
+      break;
+    }
+    at += length;
+  }
+  return facts;
+}
+
+// Fixed format: sense key in byte 2; for ATA PASS-THROUGH the INFORMATION field (bytes 3..6)
+// holds error, status, device and count.
+SenseFacts ParseFixedSense(std::span<const uint8_t> sense) {
+  SenseFacts facts;
+  if (sense.size() < 7)
+    return facts;
+  facts.present = true;
+  facts.key = sense[2] & 0x0F;
+  facts.ata_registers = AtaRegisters{.status = sense[4], .error = sense[3]};
+  return facts;
+}
+
+}  // namespace
+
+SenseFacts ParseSense(std::span<const uint8_t> sense) {
+  if (sense.empty())
+    return {};
+  switch (sense[0] & 0x7F) {
+    case 0x70:
+    case 0x71:
+      return ParseFixedSense(sense);
+    case 0x72:
+    case 0x73:
+      return ParseDescriptorSense(sense);
+    default:
+      return {};
+  }
+}
+
+}  // namespace bootlens

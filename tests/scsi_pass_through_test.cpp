@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "diskio/scsi_commands.h"
+#include "diskio/scsi_sense.h"
+#include "diskio/sg_io_outcome.h"
+
+namespace bootlens {
+namespace {
+
+TEST(ScsiCommands, AtaPassThrough16CarriesOnlyTheTwoCommands) {
+  // Non-data protocol (3), no transfer; features D8h, LBA mid/high 4Fh/C2h, command B0h.
+  EXPECT_EQ(AtaPassThrough16Cdb(AtaCommand::kSmartEnableOperations),
+            (Cdb16{0x85, 0x06, 0x00, 0, 0xD8, 0, 1, 0, 1, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0}));
+  // PIO data-in (4), one block in from the device counted in the count field; command ECh.
+  EXPECT_EQ(AtaPassThrough16Cdb(AtaCommand::kIdentifyDevice),
+            (Cdb16{0x85, 0x08, 0x0E, 0, 0x00, 0, 1, 0, 1, 0, 0x00, 0, 0x00, 0xA0, 0xEC, 0}));
+}
+
+TEST(ScsiCommands, InquiryAsksFor192Bytes) {
+  EXPECT_EQ(InquiryCdb(InquiryPage::kStandard), (Cdb6{0x12, 0x00, 0x00, 0x00, 0xC0, 0x00}));
+  EXPECT_EQ(InquiryCdb(InquiryPage::kUnitSerialNumber), (Cdb6{0x12, 0x01, 0x80, 0x00, 0xC0, 0x00}));
+}
+
+// Descriptor-format sense as libata returns it after an aborted command: ABORTED COMMAND,
+// then the ATA Status Return descriptor with error 04h (ABRT) and status 51h (DRDY, ERR).
+const std::vector<uint8_t> kDescriptorSense = {0x72, 0x0B, 0x00, 0x00, 0,    0,   0, 14,
+                                               0x09, 0x0C, 0x00, 0x04, 0,    1,   0, 0,
+                                               0,    0,    0,    0,    0x40, 0x51};
+
+TEST(ScsiSense, FindsTheAtaRegistersInEitherFormat) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> sense;
+    bool present;
+    uint8_t key;
+    std::optional<uint8_t> status;
+    uint8_t error;
+  } cases[] = {
+      {"descriptor", kDescriptorSense, true, 0x0B, 0x51, 0x04},
+      {"descriptor after another descriptor",
+       {0x72, 0x01, 0x00, 0x1D, 0, 0, 0, 18, 0x02, 0x02, 0, 0,    0x09,
+        0x0C, 0,    0x00, 0,    0, 0, 0, 0,  0,    0,    0, 0x40, 0x50},
+       true,
+       0x01,
+       0x50,
+       0x00},
+      {"fixed",
+       {0xF0, 0x00, 0x0B, 0x04, 0x51, 0xA0, 0x01, 10, 0, 0, 0, 0, 0x00, 0x00},
+       true,
+       0x0B,
+       0x51,
+       0x04},
+      {"descriptor cut short",
+       {0x72, 0x0B, 0x00, 0x00, 0, 0, 0, 14, 0x09, 0x0C, 0, 0x04},
+       true,
+       0x0B,
+       std::nullopt,
+       0},
+      {"length claims more than was written",
+       {0x72, 0x05, 0x24, 0x00, 0, 0, 0, 200, 0x09, 0xFF},
+       true,
+       0x05,
+       std::nullopt,
+       0},
+      {"descriptor without ATA registers",
+       {0x72, 0x05, 0x20, 0x00, 0, 0, 0, 0},
+       true,
+       0x05,
+       std::nullopt,
+       0},
+      {"fixed header only", {0x70, 0x00, 0x05}, false, 0, std::nullopt, 0},
+      {"no sense", {}, false, 0, std::nullopt, 0},
+      {"unknown response code", {0x7F, 0x0B, 0x00, 0x00, 0, 0, 0, 0}, false, 0, std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    const SenseFacts facts = ParseSense(c.sense);
+    EXPECT_EQ(facts.present, c.present) << c.name;
+    EXPECT_EQ(facts.key, c.key) << c.name;
+    ASSERT_EQ(facts.ata_registers.has_value(), c.status.has_value()) << c.name;
+    if (c.status) {
+      EXPECT_EQ(facts.ata_registers->status, *c.status) << c.name;
+      EXPECT_EQ(facts.ata_registers->error, c.error) << c.name;
+    }
+  }
+}
+
+SgIoResult Exchange(uint8_t status, const std::vector<uint8_t>& sense = {}, uint16_t host = 0,
+                    uint16_t driver = 0) {
+  SgIoResult result;
+  result.scsi_status = status;
+  result.host_status = host;
+  result.driver_status = driver;
+  std::copy(sense.begin(), sense.end(), result.sense.begin());
+  result.sense_length = static_cast<uint8_t>(sense.size());
+  result.bytes_received = 36;
+  return result;
+}
+
+TEST(SgIoOutcome, ErrnoOfScsiAndAtaCommands) {
+  const std::vector<uint8_t> recovered = {0x72, 0x01, 0x00, 0x1D, 0, 0, 0, 0};
+  const std::vector<uint8_t> illegal = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x20, 0x00};
+  const std::vector<uint8_t> not_ready = {0x70, 0, 0x02, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x04, 0};
+  SgIoResult refused;
+  refused.error_number = EPERM;
+  struct Case {
+    const char* name;
+    SgIoResult exchange;
+    int scsi_errno;
+    int ata_errno;
+  } cases[] = {
+      {"good", Exchange(0x00), 0, 0},
+      {"ioctl refused", refused, EPERM, EPERM},
+      {"check condition, recovered", Exchange(0x02, recovered), 0, 0},
+      {"check condition without sense", Exchange(0x02), EIO, EIO},
+      {"illegal request", Exchange(0x02, illegal), EOPNOTSUPP, EOPNOTSUPP},
+      {"not ready", Exchange(0x02, not_ready), EIO, EIO},
+      {"aborted by the drive", Exchange(0x02, kDescriptorSense), EIO, EIO},
+      {"busy", Exchange(0x08), EBUSY, EBUSY},
+      {"host time-out", Exchange(0x00, {}, 0x03), ETIMEDOUT, ETIMEDOUT},
+      {"driver time-out", Exchange(0x00, {}, 0, 0x06), ETIMEDOUT, ETIMEDOUT},
+      {"host error", Exchange(0x00, {}, 0x07), EIO, EIO},
+      {"sense flag alone", Exchange(0x00, {}, 0, 0x08), 0, 0},
+  };
+  for (const auto& c : cases) {
+    const PassThroughAnswer scsi = ScsiAnswerFromSgIo(c.exchange);
+    const PassThroughAnswer ata = AtaAnswerFromSgIo(c.exchange);
+    EXPECT_EQ(scsi.error_number, c.scsi_errno) << c.name;
+    EXPECT_EQ(ata.error_number, c.ata_errno) << c.name;
+    // Data counts only when the command completed.
+    EXPECT_EQ(scsi.bytes_received, c.scsi_errno == 0 ? 36u : 0u) << c.name;
+    EXPECT_EQ(ata.bytes_received, c.ata_errno == 0 ? 36u : 0u) << c.name;
+  }
+}
+
+TEST(SgIoOutcome, AtaErrorInTheStatusFailsEvenWithoutCheckCondition) {
+  // Some bridges report GOOD and leave the failure to the returned registers.
+  std::vector<uint8_t> sense = kDescriptorSense;
+  sense[1] = 0x01;  // RECOVERED ERROR
+  const PassThroughAnswer answer = AtaAnswerFromSgIo(Exchange(0x00, sense));
+  EXPECT_EQ(answer.error_number, EIO);
+  EXPECT_EQ(answer.registers.status, 0x51);
+  EXPECT_EQ(answer.registers.error, 0x04);
+  EXPECT_TRUE(answer.registers.ReportsError());
+
+  sense[21] = 0x70;  // device fault (DF) without ERR
+  EXPECT_EQ(AtaAnswerFromSgIo(Exchange(0x00, sense)).error_number, EIO);
+  sense[21] = 0x50;  // DRDY and DSC: fine
+  EXPECT_EQ(AtaAnswerFromSgIo(Exchange(0x02, sense)).error_number, 0);
+}
+
+TEST(SgIoOutcome, SenseLengthBeyondTheBufferIsClamped) {
+  SgIoResult result = Exchange(0x02, kDescriptorSense);
+  result.sense_length = 255;
+  EXPECT_EQ(AtaAnswerFromSgIo(result).registers.error, 0x04);
+}
+
+}  // namespace
+}  // namespace bootlens
