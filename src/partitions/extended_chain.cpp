@@ -10,16 +10,12 @@
 namespace bootlens {
 namespace {
 
-std::string DecHex(uint64_t value, int min_digits) {
-  return Dec(value) + kTab + "( " + Hex(value, min_digits) + "h )";
-}
-
 void AppendHeader(TextPane& pane, const TPartitionEntry& entry) {
   pane.Append("-- " + ShortTypeName(entry.PartitionType()) + " --");
   pane.Append("");
   pane.Append("-- This is a  container partition --");
-  pane.Append("dLbaStart MBR (abs.) = " + DecHex(entry.dLbaStart(), 4));
-  pane.Append("dLbaSize             = " + DecHex(entry.dLbaSize(), 4));
+  pane.Append("dLbaStart MBR (abs.) = " + DecTabHex(entry.dLbaStart(), 4));
+  pane.Append("dLbaSize             = " + DecTabHex(entry.dLbaSize(), 4));
   pane.Append("");
 }
 
@@ -32,10 +28,10 @@ void AppendChsLines(TextPane& pane, const TPartitionEntry& logical) {
   if (!((h < 254) ^ (c < 1023) ^ (s < 63)))
     return;
   const uint32_t lba = ChsToLba(h, kHighestHeadIndex, logical.wSectCyl(), kSectorsPerTrack);
-  pane.Append("  bHead              = " + Dec(h) + kTab + "( " + Hex(h, 2) + "h )");
-  pane.Append("  Cyl                = " + DecHex(c, 2));
-  pane.Append("  Sect               = " + Dec(s) + kTab + "( " + Hex(s, 2) + "h )");
-  pane.Append("  dLBA from CHS **** = " + DecHex(lba, 2));
+  pane.Append("  bHead              = " + DecTabHex(h, 2));
+  pane.Append("  Cyl                = " + DecTabHex(c, 2));
+  pane.Append("  Sect               = " + DecTabHex(s, 2));
+  pane.Append("  dLBA from CHS **** = " + DecTabHex(lba, 2));
 }
 
 void AppendTable(TextPane& pane, int64_t table_number, int64_t position, int64_t base,
@@ -44,20 +40,19 @@ void AppendTable(TextPane& pane, int64_t table_number, int64_t position, int64_t
   const TPartitionEntry& logical = entries[0];
   const TPartitionEntry& link = entries[1];
   pane.Append("-- PartitionTable " + Dec(table_number) + " = current partition --");
-  pane.Append("LBA Start (abs.)     = " + DecHex(static_cast<uint64_t>(position), 2));
+  pane.Append("LBA Start (abs.)     = " + DecTabHex(static_cast<uint64_t>(position), 2));
   AppendChsLines(pane, logical);
-  pane.Append("dLbaStart (rel.)     = " + DecHex(logical.dLbaStart(), 2));
-  pane.Append("dLbaSize             = " + DecHex(logical.dLbaSize(), 2));
+  pane.Append("dLbaStart (rel.)     = " + DecTabHex(logical.dLbaStart(), 2));
+  pane.Append("dLbaSize             = " + DecTabHex(logical.dLbaSize(), 2));
   pane.Append("PartitionType        = " + ShortTypeName(logical.PartitionType()) + " ( " +
               Dec(logical.PartitionType()) + "=" + Hex(logical.PartitionType(), 2) + "h )");
   pane.Append("");
   pane.Append("-- NextPartitionTable = next partition --");
   pane.Append("Next LBA Start (abs.)= " +
-              DecHex(static_cast<uint64_t>(base + static_cast<int64_t>(link.dLbaStart())), 2));
-  pane.Append("Next dLbaStart       = " + DecHex(link.dLbaStart(), 2));
-  pane.Append("dLbaSize             = " + DecHex(link.dLbaSize(), 2));
-  pane.Append("PartitionType        = " + Dec(link.PartitionType()) + kTab + "( " +
-              Hex(link.PartitionType(), 2) + "h )");
+              DecTabHex(static_cast<uint64_t>(base + static_cast<int64_t>(link.dLbaStart())), 2));
+  pane.Append("Next dLbaStart       = " + DecTabHex(link.dLbaStart(), 2));
+  pane.Append("dLbaSize             = " + DecTabHex(link.dLbaSize(), 2));
+  pane.Append("PartitionType        = " + DecTabHex(link.PartitionType(), 2));
   pane.Append("");
 }
 

@@ -21,9 +21,9 @@ void AppendEndSectorLines(TextPane& result1, uint64_t count, int64_t end_sector)
   const uint16_t head = LbaToChsHead(low, kSectorsPerTrack, kHeads);
   const uint8_t sector = LbaToChsSector(low, kSectorsPerTrack);
   const uint32_t cylinder = LbaToChsCylinder(low, kSectorsPerTrack, kHeads);
-  result1.Append("Heads (if 63, 255) = " + Dec(head) + kTab + "( " + Hex(head, 2) + "h )");
-  result1.Append("Sect (if 63 Sect)  = " + Dec(sector) + kTab + "( " + Hex(sector, 2) + "h )");
-  result1.Append("Cyl (if 255 heads) = " + Dec(cylinder) + kTab + "( " + Hex(cylinder, 4) + "h )");
+  result1.Append("Heads (if 63, 255) = " + DecTabHex(head, 2));
+  result1.Append("Sect (if 63 Sect)  = " + DecTabHex(sector, 2));
+  result1.Append("Cyl (if 255 heads) = " + DecTabHex(cylinder, 4));
   if (count > kHighestChsLba)
     result1.Append("> too large, CHS would OVERFLOW  => LBA partition");
 }
