@@ -8,20 +8,10 @@
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "logfile/log_lines.h"
+#include "text/message_text.h"
 
 namespace bootlens {
 namespace {
-
-// Message boxes become lines on standard error; carriage returns break lines there too.
-std::string MessageLines(std::string text) {
-  for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos;)
-    text.erase(pos, 1);
-  for (char& c : text) {
-    if (c == '\r')
-      c = '\n';
-  }
-  return text;
-}
 
 void PrintPane(std::ostream& out, const TextPane& pane) {
   for (int i = 0; i < pane.Count(); ++i)
@@ -54,7 +44,8 @@ void PrintDriveList(std::ostream& out) {
 }
 
 int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
-  MemoryView view([&err](const std::string& text) { err << MessageLines(text) << '\n'; });
+  // Message boxes become lines on standard error.
+  MemoryView view([&err](const std::string& text) { err << MessageLineBreaks(text) << '\n'; });
   view.SetDriveNumber(options.drive);
   view.SetComment(options.comment);
 

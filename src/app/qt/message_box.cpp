@@ -3,13 +3,12 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
+#include "text/message_text.h"
+
 namespace bootlens {
 
 QString MessageBoxText(const std::string& text) {
-  QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return result;
+  return QString::fromStdString(MessageLineBreaks(text));
 }
 
 void ShowModalMessageBox(QWidget* parent, const QString& text) {
