@@ -3,10 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
 
@@ -15,23 +12,10 @@ namespace {
 
 void AllCommands(benchmark::State& state, const test::HostileImage& hostile) {
   const auto path = std::filesystem::temp_directory_path() / "bootlens-bench-hostile.img";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(hostile.bytes.data()),
-              static_cast<std::streamsize>(hostile.bytes.size()));
-  }
+  test::WriteImageFile(path.string(), hostile);
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path.string()}));
-  for (auto _ : state) {
-    for (int partition = 1; partition <= 4; ++partition) {
-      ReportOptions options;
-      options.partition = partition;
-      options.partition_given = true;
-      options.boot_record = true;
-      std::ostringstream out;
-      std::ostringstream err;
-      benchmark::DoNotOptimize(RunReport(options, out, err));
-    }
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(test::RunEveryPartitionReport());
   std::filesystem::remove(path);
 }
 

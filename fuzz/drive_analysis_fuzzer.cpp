@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "diskio/drive_catalogue.h"
@@ -20,14 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryView view;
   MainForm form(view);
   form.FormCreate();
-  for (int n = 1; n <= 4; ++n) form.AnalyzePartitionsClick(PartitionButton(n));
+  for (int n = 1; n <= 4; ++n)
+    form.AnalyzePartitionsClick(PartitionButton(n));
   form.ButtonIOCLTClick();
-  const LogPanes panes{view.Pane(PaneId::kMBRhex),
-                       {&view.Pane(PaneId::kPart1), &view.Pane(PaneId::kPart2),
-                        &view.Pane(PaneId::kPart3), &view.Pane(PaneId::kPart4)},
-                       view.Pane(PaneId::kResult1),
-                       view.Pane(PaneId::kResult2),
-                       view.Pane(PaneId::kMessages)};
-  BuildLogLines("fuzz", panes);
+  BuildLogLines("fuzz", WindowLogPanes(view));
   return 0;
 }

@@ -1,6 +1,10 @@
 #include "hostile_images.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "cli/report.h"
 
 #include "diskio/little_endian.h"
 
@@ -103,6 +107,27 @@ std::vector<HostileImage> HostileImages() {
   }
   images.push_back({"every byte FFh", std::vector<uint8_t>(64 * kSector, 0xFF)});
   return images;
+}
+
+void WriteImageFile(const std::string& path, const HostileImage& image) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.bytes.data()),
+            static_cast<std::streamsize>(image.bytes.size()));
+}
+
+std::vector<ReportOutcome> RunEveryPartitionReport() {
+  std::vector<ReportOutcome> outcomes;
+  for (int partition = 1; partition <= 4; ++partition) {
+    ReportOptions options;
+    options.partition = partition;
+    options.partition_given = true;
+    options.boot_record = true;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunReport(options, out, err);
+    outcomes.push_back({status, out.str()});
+  }
+  return outcomes;
 }
 
 }  // namespace bootlens::test

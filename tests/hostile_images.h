@@ -15,4 +15,17 @@ struct HostileImage {
 
 std::vector<HostileImage> HostileImages();
 
+// Writes the image's bytes to `path`, replacing what was there.
+void WriteImageFile(const std::string& path, const HostileImage& image);
+
+// What one report command printed and its exit status.
+struct ReportOutcome {
+  int status;
+  std::string out;
+};
+
+// Runs the report for partitions 1 to 4 of drive 0 of the active catalogue, each with its
+// boot-record dumps: every command a user can give it.
+std::vector<ReportOutcome> RunEveryPartitionReport();
+
 }  // namespace bootlens::test

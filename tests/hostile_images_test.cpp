@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "cli/report.h"
@@ -17,24 +16,15 @@ namespace {
 TEST(HostileImages, EveryCommandFinishesWithItsLines) {
   test::TempDir dir;
   for (const auto& hostile : test::HostileImages()) {
-    const auto path = dir.path() / "hostile.img";
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(hostile.bytes.data()),
-                static_cast<std::streamsize>(hostile.bytes.size()));
-    }
-    ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path.string()}));
-    for (int partition = 1; partition <= 4; ++partition) {
-      ReportOptions options;
-      options.partition = partition;
-      options.partition_given = true;
-      options.boot_record = true;
-      std::ostringstream out;
-      std::ostringstream err;
-      const int status = RunReport(options, out, err);
-      EXPECT_EQ(status, hostile.bytes.size() >= 512 ? 0 : 1) << hostile.name;
-      EXPECT_NE(out.str().find("Master Boot Record :"), std::string::npos) << hostile.name;
-      EXPECT_NE(out.str().find("\nPartition 4 :"), std::string::npos) << hostile.name;
+    const auto path = (dir.path() / "hostile.img").string();
+    test::WriteImageFile(path, hostile);
+    ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path}));
+    const auto outcomes = test::RunEveryPartitionReport();
+    ASSERT_EQ(outcomes.size(), 4u);
+    for (const auto& outcome : outcomes) {
+      EXPECT_EQ(outcome.status, hostile.bytes.size() >= 512 ? 0 : 1) << hostile.name;
+      EXPECT_NE(outcome.out.find("Master Boot Record :"), std::string::npos) << hostile.name;
+      EXPECT_NE(outcome.out.find("\nPartition 4 :"), std::string::npos) << hostile.name;
     }
   }
 }
