@@ -45,6 +45,34 @@ SizeResult BlockDeviceSource::QuerySize() const {
   return result;
 }
 
+SectorSizeAnswer BlockDeviceSource::QuerySectorSizes() const {
+  SectorSizeAnswer answer;
+  UniqueFd fd = UniqueFd::OpenReadOnly(node_, O_NONBLOCK);
+  if (!fd.valid()) {
+    // The kernel's record of the queue tells the sizes without the right to open the node.
+    const std::string queue = SysfsBlockDirectory(node_) + "/queue/";
+    const auto logical = ReadSysfsNumber(queue + "logical_block_size");
+    const auto physical = ReadSysfsNumber(queue + "physical_block_size");
+    if (logical && *logical != 0) {
+      answer.logical = static_cast<uint32_t>(*logical);
+      answer.physical = physical ? static_cast<uint32_t>(*physical) : answer.logical;
+    } else {
+      answer.error_number = fd.open_error();
+    }
+    return answer;
+  }
+  int logical = 0;
+  unsigned int physical = 0;
+  if (ioctl(fd.get(), BLKSSZGET, &logical) != 0 || logical <= 0) {
+    answer.error_number = errno != 0 ? errno : EINVAL;
+    return answer;
+  }
+  answer.logical = static_cast<uint32_t>(logical);
+  answer.physical =
+      ioctl(fd.get(), BLKPBSZGET, &physical) == 0 && physical != 0 ? physical : answer.logical;
+  return answer;
+}
+
 IdentityAnswer BlockDeviceSource::QueryIdentity() const {
   // Like a query-only open: finding the node and the kernel's record of it needs no right to
   // read the medium.

@@ -16,6 +16,7 @@ class BlockDeviceSource : public DriveSource {
   RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const override;
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
+  SectorSizeAnswer QuerySectorSizes() const override;
   IdentityAnswer QueryIdentity() const override;
   OpenedChannel OpenChannel() const override;
 

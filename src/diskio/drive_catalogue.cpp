@@ -46,6 +46,13 @@ std::shared_ptr<const DriveSource> DriveCatalogue::Find(int drive_number) const 
   return drives_[static_cast<size_t>(drive_number)];
 }
 
+std::optional<DiskContext> DriveCatalogue::OpenContext(int drive_number) const {
+  auto drive = Find(drive_number);
+  if (drive == nullptr)
+    return std::nullopt;
+  return MakeDiskContext(std::move(drive), sector_size_option_);
+}
+
 const DriveCatalogue& ActiveCatalogue() {
   return ActiveSlot();
 }

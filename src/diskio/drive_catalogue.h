@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diskio/disk_context.h"
 #include "diskio/drive_source.h"
 
 namespace bootlens {
@@ -28,8 +29,17 @@ class DriveCatalogue {
 
   int Count() const { return static_cast<int>(drives_.size()); }
 
+  // The sector size the user gave for image files (--sector-size); block devices keep their
+  // own.
+  void SetSectorSizeOption(std::optional<uint32_t> bytes) { sector_size_option_ = bytes; }
+  std::optional<uint32_t> SectorSizeOption() const { return sector_size_option_; }
+
+  // The disk context of the drive of that number, or nullopt when the number names no drive.
+  std::optional<DiskContext> OpenContext(int drive_number) const;
+
  private:
   std::vector<std::shared_ptr<const DriveSource>> drives_;
+  std::optional<uint32_t> sector_size_option_;
 };
 
 // The catalogue that drive numbers refer to in this process. Empty until a front end sets it.

@@ -23,6 +23,14 @@ struct SizeResult {
   uint64_t bytes = 0;
 };
 
+// The sector sizes a source has of its own (block devices). logical 0: the source has none
+// and its reader decides (image files).
+struct SectorSizeAnswer {
+  int error_number = 0;
+  uint32_t logical = 0;
+  uint32_t physical = 0;
+};
+
 // What the system's own records say of a drive, without reading its medium. open_error is
 // the errno of finding/opening the drive; request_error that of asking for the texts.
 struct IdentityAnswer {
@@ -53,6 +61,9 @@ class DriveSource {
   virtual int CheckOpen() const = 0;
 
   virtual SizeResult QuerySize() const = 0;
+
+  // The logical and physical sector sizes the source itself reports, if it has any.
+  virtual SectorSizeAnswer QuerySectorSizes() const { return {}; }
 
   // Vendor, product, revision and serial texts, exactly as the system keeps them.
   virtual IdentityAnswer QueryIdentity() const = 0;
