@@ -8,6 +8,10 @@
 
 namespace bootlens {
 
+// Positioned reads on `fd` until the destination is full, the source ends (ENODATA) or a read
+// fails.
+RawReadResult ReadFullyAt(int fd, uint64_t byte_offset, std::span<uint8_t> destination);
+
 // One read-only open of `path`, one positioned read of the whole destination, one close.
 RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
                          std::span<uint8_t> destination);

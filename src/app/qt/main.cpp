@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/drive_access.h"
 #include "app/qt/main_window.h"
 #include "app/qt/screenshot.h"
+#include "app/qt/udisks_descriptor_request.h"
 #include "app/qt/window_options.h"
 #include "build_info.h"
 #include "diskio/drive_catalogue.h"
@@ -83,8 +85,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const WindowOptions& options = *parsed.options;
-  SetActiveCatalogue(options.paths.empty() ? DriveCatalogue::FromSystem()
-                                           : DriveCatalogue::FromPaths(options.paths));
+  // Disks this user may not open are read through a descriptor udisks2 hands over.
+  DriveAccess access =
+      ReachRefusedDrives(options.paths.empty() ? DriveCatalogue::FromSystem()
+                                               : DriveCatalogue::FromPaths(options.paths),
+                         [](const std::string& node) {
+                           return RequestDescriptorFromUdisks(QDBusConnection::systemBus(), node);
+                         });
+  SetActiveCatalogue(std::move(access.catalogue));
 
   WindowServices services;
   if (!options.screenshot.empty()) {
@@ -95,6 +103,8 @@ int main(int argc, char** argv) {
   }
   MainWindow window(services);
   window.show();
+  if (!access.advice.empty())
+    services.present_message(&window, QString::fromStdString(access.advice));
   if (options.screenshot.empty())
     return QApplication::exec();
 
