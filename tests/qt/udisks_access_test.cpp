@@ -172,12 +172,17 @@ class UdisksAccessTest : public QObject {
     QVERIFY2(QString::fromStdString(handed.error).contains(QStringLiteral("Not authorized")),
              handed.error.c_str());
 
+    QVERIFY(handed.refused_for_all);
+
+    // The user said no once: the other drives are not asked for again.
     int calls = 0;
-    const DriveAccess access =
-        ReachRefusedDrives(DriveCatalogue({std::make_shared<BlockDeviceSource>(kAbsentNode)}),
-                           RequestOnPrivateBus(&calls));
+    const DriveAccess access = ReachRefusedDrives(
+        DriveCatalogue({std::make_shared<BlockDeviceSource>(kAbsentNode),
+                        std::make_shared<BlockDeviceSource>(kAbsentNode + "-2")}),
+        RequestOnPrivateBus(&calls));
     QCOMPARE(calls, 1);
     QVERIFY(dynamic_cast<const BlockDeviceSource*>(access.catalogue.Find(0).get()) != nullptr);
+    QVERIFY(dynamic_cast<const BlockDeviceSource*>(access.catalogue.Find(1).get()) != nullptr);
     QCOMPARE(LoggedRequests().size(), 2);
   }
 
@@ -188,6 +193,7 @@ class UdisksAccessTest : public QObject {
     const HandedOverDescriptor handed = RequestDescriptorFromUdisks(Bus(), kAbsentNode);
     QVERIFY(!handed.fd.valid());
     QVERIFY(!handed.error.empty());
+    QVERIFY(handed.refused_for_all);
     QVERIFY(timer.elapsed() < 5000);
   }
 

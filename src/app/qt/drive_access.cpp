@@ -60,11 +60,16 @@ DriveAccess ReachRefusedDrives(const DriveCatalogue& catalogue,
                                const ReadOnlyDescriptorRequest& request) {
   std::vector<std::shared_ptr<const DriveSource>> drives;
   std::vector<std::string> refused;
+  bool keep_asking = true;
   for (int number = 0; number < catalogue.Count(); ++number) {
     std::shared_ptr<const DriveSource> drive = catalogue.Find(number);
     const int open_error = drive->Kind() == DriveKind::kBlockDevice ? drive->CheckOpen() : 0;
     if (open_error != 0) {
-      HandedOverDescriptor handed = request(drive->Location());
+      HandedOverDescriptor handed;
+      if (keep_asking) {
+        handed = request(drive->Location());
+        keep_asking = !handed.refused_for_all;
+      }
       if (handed.fd.valid()) {
         drive = std::make_shared<DescriptorDriveSource>(drive->Location(), std::move(handed.fd));
       } else if (IsMissingRight(open_error)) {

@@ -13,6 +13,9 @@ namespace bootlens {
 struct HandedOverDescriptor {
   UniqueFd fd;
   std::string error;
+  // The refusal stands for every drive (the service is missing, or the user said no): asking
+  // again would only bring up the password dialog once more.
+  bool refused_for_all = false;
 };
 
 // Asks someone with more rights (udisks2) for a read-only descriptor of a block device node.

@@ -45,7 +45,7 @@ int AnswerWithoutWindow(const std::vector<std::string>& args) {
     return 0;
   }
   if (parsed.options->version) {
-    std::cout << "bootlens " << bootlens::build_info::kVersionText << " ("
+    std::cout << "bootlens " << bootlens::build_info::kVersion << " ("
               << bootlens::build_info::kBuildDate << ")\n";
     return 0;
   }
