@@ -9,6 +9,12 @@ namespace bootlens {
 class UniqueFd {
  public:
   static UniqueFd OpenReadOnly(const std::string& path, int extra_flags = 0);
+  // No descriptor, failed with `error_number`.
+  static UniqueFd Failed(int error_number) {
+    UniqueFd fd;
+    fd.open_error_ = error_number;
+    return fd;
+  }
 
   // A copy of a descriptor opened elsewhere (one handed over by another process). Refused
   // with EBADF unless that descriptor is open for reading only.

@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const WindowOptions& options = *parsed.options;
+  DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
+                                                   : DriveCatalogue::FromPaths(options.paths);
+  catalogue.SetSectorSizeOption(options.sector_size);
   // Disks this user may not open are read through a descriptor udisks2 hands over.
-  DriveAccess access =
-      ReachRefusedDrives(options.paths.empty() ? DriveCatalogue::FromSystem()
-                                               : DriveCatalogue::FromPaths(options.paths),
-                         [](const std::string& node) {
-                           return RequestDescriptorFromUdisks(QDBusConnection::systemBus(), node);
-                         });
+  DriveAccess access = ReachRefusedDrives(catalogue, [](const std::string& node) {
+    return RequestDescriptorFromUdisks(QDBusConnection::systemBus(), node);
+  });
   SetActiveCatalogue(std::move(access.catalogue));
 
   WindowServices services;
