@@ -23,8 +23,7 @@ QWidget* BuildSmartReportPage(MainControls& c) {
     QLabel* needs_root = MakeLabel(
         "LabelSmartNeedsRoot",
         QStringLiteral("S.M.A.R.T. and health data come from raw commands to the drive, which "
-                       "only root may send: without root they stay empty "
-                       "(sudo bootlens-report --smart prints them)."));
+                       "only root may send (sudo bootlens-report --smart prints them)."));
     needs_root->setWordWrap(true);
     needs_root->setContentsMargins(6, 3, 6, 3);
     box->addWidget(needs_root);
