@@ -96,7 +96,7 @@ class UdisksAccessTest : public QObject {
   static QDBusConnection Bus() { return QDBusConnection(QStringLiteral("private")); }
 
   ReadOnlyDescriptorRequest RequestOnPrivateBus(int* calls) {
-    return [this, calls](const std::string& node) {
+    return [calls](const std::string& node) {
       ++*calls;
       return RequestDescriptorFromUdisks(Bus(), node);
     };
