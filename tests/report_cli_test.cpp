@@ -126,6 +126,30 @@ TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
   EXPECT_TRUE(Contains(short_run.out, "NumberOfBytesRead : 100"));
 }
 
+// The report's lines stay as they are; standard error names the drive, the path and why.
+TEST(ReportCli, FailuresNameTheDriveAndThePath) {
+  test::TempDir dir;
+  const std::string missing = (dir.path() / "missing.img").string();
+  struct Case {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"--drive 5 " + Sample(),
+       "bootlens-report: drive 5 names no drive: the only drive is 0 (see --list)\n"},
+      {"--drive -1 " + Sample() + " " + Sample(),
+       "bootlens-report: drive -1 names no drive: the drives are 0 to 1 (see --list)\n"},
+      {"'" + missing + "'", "bootlens-report: drive 0 (" + missing +
+                                "): sector 0 could not be read: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ReportRun run = Report("--comment x " + c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    ASSERT_FALSE(run.out.empty()) << c.args;
+    EXPECT_EQ(run.out.front(), "x") << c.args;
+  }
+}
+
 // A FIFO would block an open until a writer came; none of these is a disk.
 TEST(ReportCli, PathsThatAreNoDiskAreRefusedAtOnce) {
   test::TempDir dir;

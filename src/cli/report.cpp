@@ -5,6 +5,7 @@
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "layout/blkid_drive_layout.h"
@@ -26,6 +27,35 @@ void PrintLayoutPanes(std::ostream& out, MainView& view) {
   PrintPane(out, view.Pane(PaneId::kIOCTL2));
   out << '\n' << "EXPERIMENTAL:    Self retrieved by RAWREADING sectors :" << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL1));
+}
+
+// Says on standard error which drive and which path failed and why, beside the report's own
+// lines, with what would give access where rights were the reason.
+void ExplainUnreadDrive(std::ostream& err, int drive_number) {
+  const DriveCatalogue& catalogue = ActiveCatalogue();
+  err << "bootlens-report: drive " << drive_number;
+  const auto drive = catalogue.Find(drive_number);
+  if (drive == nullptr) {
+    const int count = catalogue.Count();
+    err << " names no drive: ";
+    if (count == 0)
+      err << "there is none";
+    else if (count == 1)
+      err << "the only drive is 0 (see --list)";
+    else
+      err << "the drives are 0 to " << count - 1 << " (see --list)";
+    err << '\n';
+    return;
+  }
+  SectorBuffer sector{};
+  const RawReadResult read = drive->ReadAt(0, sector);
+  err << " (" << drive->Location() << "): sector 0 could not be read: "
+      << (read.error_number != 0 ? SystemErrorText(SystemErrorFromErrno(read.error_number))
+                                 : "no such drive")
+      << '\n';
+  if (const std::string advice = AccessAdvice(drive->Location(), read.error_number);
+      !advice.empty())
+    err << "bootlens-report: " << advice << '\n';
 }
 
 }  // namespace
@@ -81,6 +111,8 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     PrintPane(out, view.Pane(PaneId::kSmart));
   }
   out.flush();
+  if (!sector_zero_read)
+    ExplainUnreadDrive(err, options.drive);
   if (log.written)
     err << "Log file: " << log.file_name << '\n';
   const bool log_failed = options.log && !log.written;
