@@ -20,6 +20,9 @@ std::string ReportUsage() {
          "  --log              also write the report's lines as a log file (CR LF line ends)\n"
          "                     into the current directory and name it on standard error\n"
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
+         "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
+         "                     the NVMe health log or the SCSI log pages (read only; needs\n"
+         "                     root)\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
@@ -63,6 +66,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.log = true;
     } else if (arg == "--smart") {
       options.smart = true;
+    } else if (arg == "--health") {
+      options.health = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {

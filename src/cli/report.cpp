@@ -7,6 +7,7 @@
 #include "app/memory_view.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
+#include "health/health_lines.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
 
@@ -74,6 +75,14 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   if (options.smart) {
     form.SpeedButton1Click();
     PrintPane(out, view.Pane(PaneId::kSmart));
+  }
+  if (options.health) {
+    form.ButtonHealthClick();
+    if (view.Health()) {
+      out << '\n';
+      for (const auto& line : HealthReportLines(*view.Health()))
+        out << line << '\n';
+    }
   }
   out.flush();
   if (log.written)
