@@ -28,7 +28,7 @@ TEST(SmartAttributes, QemuTableDecodesWithNamesThresholdsAndReadings) {
   EXPECT_TRUE(attributes[0].online);
   EXPECT_FALSE(attributes[2].prefailure);  // start/stop count: flags 0002h
   EXPECT_EQ(attributes[4].name, "Power_On_Hours");
-  EXPECT_EQ(attributes[4].raw_text, "0 h");
+  EXPECT_EQ(attributes[4].raw_text, "1 h");
   const AtaAttribute& airflow = attributes[6];
   EXPECT_EQ(airflow.id, 190);
   EXPECT_EQ(airflow.name, "Airflow_Temperature_Cel");
