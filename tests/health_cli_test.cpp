@@ -99,3 +99,30 @@ TEST(HealthJson, CarriesTheRecordsUnderStableKeys) {
 
 }  // namespace
 }  // namespace bootlens
+
+namespace bootlens {
+namespace {
+
+// Drive texts are Windows-1252 bytes and paths may be any bytes: the JSON must still dump.
+TEST(HealthJson, DriveTextsAndPathsBecomeValidUtf8) {
+  test::IdentifyWords identify = test::SataDisk512e();
+  identify.Text(27, 20, "Caf\xE9 \x81");
+  ScriptedDevice device = test::SataHealthDevice(test::QemuAttributes());
+  device.identify.data = identify.bytes();
+  struct Case {
+    std::string path;
+    std::string shown;
+  } cases[] = {{"/dev/disk-\xFF", "/dev/disk-\u00FF"},
+               {"/tmp/\u00E9t\u00E9.img", "/tmp/\u00E9t\u00E9.img"}};
+  for (const auto& c : cases) {
+    auto drive = std::make_shared<ScriptedDriveSource>(std::vector<uint8_t>(512), c.path);
+    drive->SetDevice(device);
+    const nlohmann::json json = HealthJson(ReadDriveHealth(MakeDiskContext(drive)));
+    EXPECT_EQ(json["identity"]["model"], "Caf\u00E9 \u0081");
+    EXPECT_EQ(json["location"], c.shown);
+    EXPECT_NO_THROW(json.dump());
+  }
+}
+
+}  // namespace
+}  // namespace bootlens

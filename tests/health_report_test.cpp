@@ -148,6 +148,19 @@ TEST_F(DriveHealth, DisabledSmartIsSaidAndNotEnabled) {
   EXPECT_EQ(Count(DeviceRequest::kSmartReadData), 0u);
 }
 
+// Without identify data nothing says whether S.M.A.R.T. is on: the reads go ahead, and the
+// system's texts name the drive.
+TEST_F(DriveHealth, FailedIdentifyStillAsksForTheVerdict) {
+  ScriptedDevice device = test::SataHealthDevice(test::QemuAttributes());
+  device.identify.error_number = EIO;
+  const HealthReport report = Read(device);
+  EXPECT_EQ(report.verdict, HealthVerdict::kPassed);
+  EXPECT_EQ(report.identity.model, "ATA WDC WD10EZEX-08W");
+  EXPECT_FALSE(report.ata->smart_enabled);
+  EXPECT_EQ(report.ata->attributes.size(), 7u);
+  EXPECT_TRUE(HasNote(report, "IDENTIFY DEVICE failed: "));
+}
+
 TEST_F(DriveHealth, UsbBridgesPassingOneWrapperOrNone) {
   struct Case {
     const char* name;

@@ -1,7 +1,6 @@
 #include "health/health_json.h"
 
 #include "health/counter128_text.h"
-#include "health/health_lines.h"
 
 namespace bootlens {
 namespace {
@@ -33,6 +32,18 @@ const char* TransportKey(HealthTransport transport) {
       break;
   }
   return "none";
+}
+
+const char* VerdictKey(HealthVerdict verdict) {
+  switch (verdict) {
+    case HealthVerdict::kPassed:
+      return "passed";
+    case HealthVerdict::kFailed:
+      return "failed";
+    case HealthVerdict::kUnknown:
+      break;
+  }
+  return "unknown";
 }
 
 const char* StateKey(AttributeState state) {
@@ -149,9 +160,7 @@ nlohmann::json HealthJson(const HealthReport& report) {
             {"capacity_bytes", OrNull(id.capacity_bytes)},
             {"logical_sector_bytes", OrNull(id.logical_sector_bytes)},
             {"physical_sector_bytes", OrNull(id.physical_sector_bytes)}}},
-          {"verdict", VerdictText(report.verdict) == "PASSED"   ? "passed"
-                      : VerdictText(report.verdict) == "FAILED" ? "failed"
-                                                                : "unknown"},
+          {"verdict", VerdictKey(report.verdict)},
           {"verdict_reason", report.verdict_reason},
           {"notes", report.notes},
           {"ata", report.ata ? AtaJson(*report.ata) : nlohmann::json(nullptr)},

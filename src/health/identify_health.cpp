@@ -2,6 +2,7 @@
 
 #include "device/identify_strings.h"
 #include "diskio/little_endian.h"
+#include "health/drive_text.h"
 
 namespace bootlens {
 namespace {
@@ -30,7 +31,7 @@ bool IsMarkedValid(uint16_t word) {
 }
 
 std::string Text(std::span<const uint8_t, kIdentifyDataBytes> data, size_t word, size_t words) {
-  return SwapPairsText(data.subspan(2 * word, 2 * words));
+  return DriveTextUtf8(SwapPairsText(data.subspan(2 * word, 2 * words)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "device/identify_strings.h"
 #include "diskio/little_endian.h"
+#include "health/drive_text.h"
 
 namespace bootlens {
 namespace {
@@ -44,7 +45,7 @@ Counter128 Read128(const uint8_t* p) {
 }
 
 std::string AsciiField(std::span<const uint8_t> data, size_t offset, size_t length) {
-  return RawBytesText(data.subspan(offset, length));
+  return DriveTextUtf8(RawBytesText(data.subspan(offset, length)));
 }
 
 }  // namespace

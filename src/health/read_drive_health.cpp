@@ -6,6 +6,7 @@
 
 #include "device/identify_strings.h"
 #include "diskio/device_channel.h"
+#include "health/drive_text.h"
 #include "health/identify_health.h"
 #include "health/nvme_health_decode.h"
 #include "health/scsi_log_pages.h"
@@ -57,11 +58,11 @@ std::string Joined(const std::vector<std::string>& texts) {
 
 void FillIdentityFromSystem(DeviceChannel& channel, const StorageDescriptor& descriptor,
                             HealthIdentity& identity) {
-  const std::string vendor = TrimText(descriptor.vendor);
-  const std::string product = TrimText(descriptor.product);
+  const std::string vendor = DriveTextUtf8(TrimText(descriptor.vendor));
+  const std::string product = DriveTextUtf8(TrimText(descriptor.product));
   identity.model = vendor.empty() ? product : product.empty() ? vendor : vendor + " " + product;
-  identity.serial = TrimText(descriptor.serial);
-  identity.firmware = TrimText(descriptor.revision);
+  identity.serial = DriveTextUtf8(TrimText(descriptor.serial));
+  identity.firmware = DriveTextUtf8(TrimText(descriptor.revision));
   const GeometryAnswer geometry = channel.QueryGeometry();
   if (geometry.error_number == 0) {
     identity.capacity_bytes = geometry.disk_size;
@@ -181,8 +182,9 @@ void ReadAtaSmart(DeviceChannel& channel, AtaPassThroughSize wrapper, HealthRepo
   DecideAtaVerdict(status, ata, report);
 }
 
-// libata disks take ATA PASS-THROUGH (16).
-void ReadAtaWay(DeviceChannel& channel, HealthReport& report) {
+// libata disks take ATA PASS-THROUGH (16). Without identify data the system's texts name
+// the drive.
+void ReadAtaWay(DeviceChannel& channel, const StorageDescriptor& descriptor, HealthReport& report) {
   report.transport = HealthTransport::kAta;
   std::array<uint8_t, kIdentifyDataBytes> identify{};
   const PassThroughAnswer answer = channel.IdentifyDeviceVia(AtaPassThroughSize::k16, identify);
@@ -190,6 +192,7 @@ void ReadAtaWay(DeviceChannel& channel, HealthReport& report) {
     return;
   if (answer.error_number != 0) {
     report.notes.push_back(Failure("IDENTIFY DEVICE", answer.error_number));
+    FillIdentityFromSystem(channel, descriptor, report.identity);
     ReadAtaSmart(channel, AtaPassThroughSize::k16, report, nullptr);
     return;
   }
@@ -318,7 +321,7 @@ void ReadScsiWay(DeviceChannel& channel, const StorageDescriptor& descriptor,
 
 HealthReport ReadDriveHealth(const DiskContext& disk) {
   HealthReport report;
-  report.location = disk.location;
+  report.location = PathTextUtf8(disk.location);
   if (disk.source == nullptr) {
     report.verdict_reason = "no drive";
     return report;
@@ -327,8 +330,8 @@ HealthReport ReadDriveHealth(const DiskContext& disk) {
   if (opened.channel == nullptr) {
     if (!StopsForRights(opened.open_error, report)) {
       report.verdict_reason = "the drive could not be opened";
-      report.notes.push_back("Cannot open " + disk.location + ": " + ErrnoText(opened.open_error) +
-                             ".");
+      report.notes.push_back("Cannot open " + report.location + ": " +
+                             ErrnoText(opened.open_error) + ".");
     }
     return report;
   }
@@ -347,7 +350,7 @@ HealthReport ReadDriveHealth(const DiskContext& disk) {
     case bus_type::kAta:
     case bus_type::kAtapi:
     case bus_type::kRaid:
-      ReadAtaWay(channel, report);
+      ReadAtaWay(channel, descriptor.descriptor, report);
       break;
     case bus_type::kUsb:
       ReadUsbWay(channel, descriptor.descriptor, report);
