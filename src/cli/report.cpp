@@ -9,6 +9,7 @@
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "layout/blkid_drive_layout.h"
+#include "health/health_lines.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
 
@@ -109,6 +110,14 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   if (options.smart) {
     form.SpeedButton1Click();
     PrintPane(out, view.Pane(PaneId::kSmart));
+  }
+  if (options.health) {
+    form.ButtonHealthClick();
+    if (view.Health()) {
+      out << '\n';
+      for (const auto& line : HealthReportLines(*view.Health()))
+        out << line << '\n';
+    }
   }
   out.flush();
   if (!sector_zero_read)
