@@ -229,9 +229,8 @@ TEST(MainForm, MissingDrivesLowerTheLimit) {
 }
 
 TEST(MainForm, ValueAboveTheLimitAtStartIsPutBack) {
-  std::vector<std::shared_ptr<ScriptedDriveSource>> drives;
-  for (int i = 0; i < 27; ++i)
-    drives.push_back(ThreePartitionDisk());
+  // One disk under 27 numbers: only the count matters here.
+  const std::vector<std::shared_ptr<ScriptedDriveSource>> drives(27, ThreePartitionDisk());
   Window w(drives);
   w.SelectDrive(40);
   EXPECT_EQ(w.view.DriveNumber(), 26);
