@@ -86,14 +86,6 @@ class ScopedTimeLocale {
   bool ok_ = false;
 };
 
-// Compiles de_DE.UTF-8 into `dir` when the locale sources are installed.
-bool MakeGermanLocale(const test::TempDir& dir) {
-  if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") || !test::HaveTool("localedef"))
-    return false;
-  return test::RunCommand("localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() +
-                          "'") == 0;
-}
-
 TEST(LogFileName, FollowsTheShortDateOfTheLocale) {
   const std::tm time = LocalTime(2026, 12, 14, 16, 28, 5);
   {
@@ -102,19 +94,12 @@ TEST(LogFileName, FollowsTheShortDateOfTheLocale) {
     EXPECT_EQ(LogFileName(953, LocaleShortDatePattern(), time),
               "953 MB Date12-14-26 Time 16.28.05.txt");
   }
-  test::TempDir dir;
-  std::string german_pattern;
-  if (MakeGermanLocale(dir)) {
-    setenv("LOCPATH", dir.path().c_str(), 1);
-    {
-      ScopedTimeLocale german("de_DE.UTF-8");
-      ASSERT_TRUE(german.ok());
+  // scripts/bootstrap generates de_DE.UTF-8; elsewhere, what nl_langinfo(D_FMT) gives for it.
+  std::string german_pattern = ShortDatePatternFromStrftime("%d.%m.%Y");
+  {
+    ScopedTimeLocale german("de_DE.UTF-8");
+    if (german.ok())
       german_pattern = LocaleShortDatePattern();
-    }
-    unsetenv("LOCPATH");
-  } else {
-    // Without the locale sources: what nl_langinfo(D_FMT) gives for de_DE.
-    german_pattern = ShortDatePatternFromStrftime("%d.%m.%Y");
   }
   EXPECT_EQ(LogFileName(953, german_pattern, time), "953 MB Date14.12.2026 Time 16.28.05.txt");
 }
@@ -200,6 +185,24 @@ TEST(WriteLogFile, ExactBytes) {
             "Messages :\r\n"
             "No invalid dependencies detected.\r\n");
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{kFixedName});
+}
+
+// A comment given on the command line may hold line breaks; the file's lines never do.
+TEST(WriteLogFile, LineBreaksInsideALineBecomeBlanks) {
+  test::TempDir dir;
+  Panes p;
+  p.result1.Append("pane\nline");
+  WriteLogFile("first\r\nsecond\n\nthird\r", p.Log(), 953, nullptr, FixedSettings(dir.path()));
+  const std::string text = FileText(dir.path() / kFixedName);
+  EXPECT_EQ(text.rfind("first second third \r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\npane line\r\n"), std::string::npos);
+  size_t bare = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool lone_cr = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+    const bool lone_lf = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    bare += lone_cr || lone_lf ? 1 : 0;
+  }
+  EXPECT_EQ(bare, 0u);
 }
 
 TEST(WriteLogFile, AllClearOnlyUnderThreeMessageLines) {

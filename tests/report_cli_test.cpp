@@ -103,6 +103,27 @@ TEST(ReportCli, BootRecordOptionAddsCaptionAndDumps) {
   EXPECT_EQ(*(caption + 33), "\u00EBX.mkfs. fat..... ");
 }
 
+// An entry without a boot record still gets its own caption, and the reason for no dump.
+TEST(ReportCli, BootRecordOptionSaysWhyThereIsNoDump) {
+  if (!test::HaveTool("sfdisk"))
+    GTEST_SKIP() << "sfdisk is not installed";
+  test::TempDir dir;
+  const auto gpt = dir.path() / "gpt.img";
+  std::ofstream{gpt};
+  std::filesystem::resize_file(gpt, 8 << 20);
+  ASSERT_EQ(test::RunCommand("printf 'label: gpt\\n,2M\\n,2M\\n' | sfdisk --quiet '" +
+                             gpt.string() + "'"),
+            0);
+  const ReportRun run = Report("--partition 3 --boot-record '" + gpt.string() + "'");
+  ASSERT_EQ(run.status, 0);
+  const auto caption = std::find(run.out.begin(), run.out.end(), "Boot Record of Partition 3");
+  ASSERT_NE(caption, run.out.end());
+  ASSERT_EQ(run.out.end() - caption, 2);
+  EXPECT_EQ(*(caption + 1),
+            "No dump: entry 3 of the MBR is empty. The disk has a GPT; its protective MBR holds "
+            "one entry (see --map).");
+}
+
 TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
   test::TempDir dir;
   std::ofstream(dir.path() / "empty.img").close();
@@ -124,6 +145,30 @@ TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
   }
   const ReportRun short_run = Report("'" + (dir.path() / "short.img").string() + "'");
   EXPECT_TRUE(Contains(short_run.out, "NumberOfBytesRead : 100"));
+}
+
+// The report's lines stay as they are; standard error names the drive, the path and why.
+TEST(ReportCli, FailuresNameTheDriveAndThePath) {
+  test::TempDir dir;
+  const std::string missing = (dir.path() / "missing.img").string();
+  struct Case {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"--drive 5 " + Sample(),
+       "bootlens-report: drive 5 names no drive: the only drive is 0 (see --list)\n"},
+      {"--drive -1 " + Sample() + " " + Sample(),
+       "bootlens-report: drive -1 names no drive: the drives are 0 to 1 (see --list)\n"},
+      {"'" + missing + "'", "bootlens-report: drive 0 (" + missing +
+                                "): sector 0 could not be read: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ReportRun run = Report("--comment x " + c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    ASSERT_FALSE(run.out.empty()) << c.args;
+    EXPECT_EQ(run.out.front(), "x") << c.args;
+  }
 }
 
 // A FIFO would block an open until a writer came; none of these is a disk.

@@ -46,6 +46,7 @@ class MainForm {
   void ButtonIOCLTClick();    // drive layout page
   void SpeedButton1Click();   // S.M.A.R.T. report, both buttons
   void ButtonLogFileClick();  // log file
+  void ButtonHealthClick();   // drive health, beside the S.M.A.R.T. report
 
   // Window operations that the commands share.
   void ClearResultPanes();

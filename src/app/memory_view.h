@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class MemoryView : public MainView {
   void ActivatePage(PageId page) override { active_page_ = page; }
   void ActivateMbrPage(MbrPageId page) override { active_mbr_page_ = page; }
   std::string Comment() const override { return comment_; }
+  void ShowHealth(const HealthReport& report) override { health_ = report; }
 
   void SetComment(std::string comment) { comment_ = std::move(comment); }
   const MemoryPane& PaneAt(PaneId id) const { return panes_.at(id); }
@@ -47,6 +49,8 @@ class MemoryView : public MainView {
   bool PartitionButtonVisible(int partition) const { return button_visible_.at(partition); }
   PageId ActivePage() const { return active_page_; }
   int UpdateDepth() const { return update_depth_; }
+  // The health report last shown, if any.
+  const std::optional<HealthReport>& Health() const { return health_; }
 
  private:
   MessageSink message_sink_;
@@ -63,6 +67,7 @@ class MemoryView : public MainView {
   PageId active_page_ = PageId::kMain;
   MbrPageId active_mbr_page_ = MbrPageId::kMbr;
   std::string comment_;
+  std::optional<HealthReport> health_;
 };
 
 }  // namespace bootlens

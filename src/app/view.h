@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/colour.h"
+#include "health/health_report.h"
 #include "text/text_pane.h"
 
 namespace bootlens {
@@ -78,6 +79,10 @@ class MainView {
 
   // The text of the comment edit for the log file.
   virtual std::string Comment() const = 0;
+
+  // Shows a drive's health report in the health view of the S.M.A.R.T. page, replacing the
+  // one shown before.
+  virtual void ShowHealth(const HealthReport& report) = 0;
 };
 
 // Brackets a scope in BeginUpdate/EndUpdate, closing it on every way out.

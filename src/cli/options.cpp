@@ -22,6 +22,9 @@ std::string ReportUsage() {
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
+         "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
+         "                     the NVMe health log or the SCSI log pages (read only; needs\n"
+         "                     root)\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
@@ -70,6 +73,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.log = true;
     } else if (arg == "--smart") {
       options.smart = true;
+    } else if (arg == "--health") {
+      options.health = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {

@@ -17,6 +17,7 @@ struct ReportOptions {
   bool layout = false;
   bool log = false;
   bool smart = false;
+  bool health = false;
   bool list = false;
   bool help = false;
   bool version = false;

@@ -5,8 +5,10 @@
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
+#include "health/health_lines.h"
 #include "layout/blkid_drive_layout.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
@@ -26,6 +28,60 @@ void PrintLayoutPanes(std::ostream& out, MainView& view) {
   PrintPane(out, view.Pane(PaneId::kIOCTL2));
   out << '\n' << "EXPERIMENTAL:    Self retrieved by RAWREADING sectors :" << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL1));
+}
+
+// Says on standard error which drive and which path failed and why, beside the report's own
+// lines, with what would give access where rights were the reason.
+void ExplainUnreadDrive(std::ostream& err, int drive_number) {
+  const DriveCatalogue& catalogue = ActiveCatalogue();
+  err << "bootlens-report: drive " << drive_number;
+  const auto drive = catalogue.Find(drive_number);
+  if (drive == nullptr) {
+    const int count = catalogue.Count();
+    err << " names no drive: ";
+    if (count == 0)
+      err << "there is none";
+    else if (count == 1)
+      err << "the only drive is 0 (see --list)";
+    else
+      err << "the drives are 0 to " << count - 1 << " (see --list)";
+    err << '\n';
+    return;
+  }
+  SectorBuffer sector{};
+  const RawReadResult read = drive->ReadAt(0, sector);
+  err << " (" << drive->Location() << "): sector 0 could not be read: "
+      << (read.error_number != 0 ? SystemErrorText(SystemErrorFromErrno(read.error_number))
+                                 : "no such drive")
+      << '\n';
+  if (const std::string advice = AccessAdvice(drive->Location(), read.error_number);
+      !advice.empty())
+    err << "bootlens-report: " << advice << '\n';
+}
+
+// The caption and dumps of the selected partition's boot record, or why there is none.
+void PrintBootRecord(std::ostream& out, MainView& view, const MainForm& form) {
+  out << view.LabelText(LabelId::kBootRecordTitle) << '\n';
+  if (view.Pane(PaneId::kPBRhex).Count() > 0) {
+    PrintPane(out, view.Pane(PaneId::kPBRhex));
+    PrintPane(out, view.Pane(PaneId::kPBRascii));
+    return;
+  }
+  const int n = form.SelectedPartition();
+  const PartitionEntries entries = GetPartitionEntries(form.Sector(0));
+  out << "No dump: ";
+  if (n < 1 || n > 4 || form.DiskType() == MainForm::kDiskTypeNone) {
+    out << "sector 0 of the drive was not read.";
+  } else if (form.DiskType() == MainForm::kDiskTypeFat1216) {
+    out << "sector 0 is itself a FAT boot sector; the disk has no partition table.";
+  } else if (entries[static_cast<size_t>(n - 1)].PartitionType() == 0) {
+    out << "entry " << n << " of the MBR is empty.";
+    if (entries[0].PartitionType() == 0xEE)
+      out << " The disk has a GPT; its protective MBR holds one entry (see --map).";
+  } else {
+    out << "the boot record of partition " << n << " could not be read.";
+  }
+  out << '\n';
 }
 
 }  // namespace
@@ -69,18 +125,25 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   for (const auto& line : BuildLogLines(view.Comment(), WindowLogPanes(view)))
     out << line << '\n';
 
-  if (options.boot_record) {
-    out << view.LabelText(LabelId::kBootRecordTitle) << '\n';
-    PrintPane(out, view.Pane(PaneId::kPBRhex));
-    PrintPane(out, view.Pane(PaneId::kPBRascii));
-  }
+  if (options.boot_record)
+    PrintBootRecord(out, view, form);
   if (options.layout)
     PrintLayoutPanes(out, view);
   if (options.smart) {
     form.SpeedButton1Click();
     PrintPane(out, view.Pane(PaneId::kSmart));
   }
+  if (options.health) {
+    form.ButtonHealthClick();
+    if (view.Health()) {
+      out << '\n';
+      for (const auto& line : HealthReportLines(*view.Health()))
+        out << line << '\n';
+    }
+  }
   out.flush();
+  if (!sector_zero_read)
+    ExplainUnreadDrive(err, options.drive);
   if (log.written)
     err << "Log file: " << log.file_name << '\n';
   const bool log_failed = options.log && !log.written;

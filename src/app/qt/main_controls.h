@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -37,6 +38,12 @@ struct MainControls {
   QPushButton* button_ioclt = nullptr;
   QToolButton* speed_button1 = nullptr;  // on the S.M.A.R.T. page
   QToolButton* speed_button2 = nullptr;  // on the main page
+  // The S.M.A.R.T. page's sub-pages: the report, and the drive health view.
+  QTabWidget* page_control_smart = nullptr;
+  QToolButton* button_health = nullptr;
+  QLabel* label_health_verdict = nullptr;
+  QPlainTextEdit* memo_health = nullptr;
+  QTableWidget* grid_health = nullptr;
   BannerImage* image1 = nullptr;
   QPushButton* button_exit = nullptr;
 };

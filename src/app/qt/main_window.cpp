@@ -73,6 +73,8 @@ void MainWindow::BindEvents() {
   for (QToolButton* smart_button : {controls_.speed_button1, controls_.speed_button2}) {
     connect(smart_button, &QToolButton::clicked, this, [this] { form_->SpeedButton1Click(); });
   }
+  connect(controls_.button_health, &QToolButton::clicked, this,
+          [this] { form_->ButtonHealthClick(); });
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
   connect(controls_.image1, &BannerImage::clicked, this,
           [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });

@@ -41,6 +41,8 @@ class QtMainView : public MainView {
 
   std::string Comment() const override;
 
+  void ShowHealth(const HealthReport& report) override;
+
  private:
   QWidget& window_;
   const MainControls& controls_;

@@ -13,6 +13,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"partition-table", ScreenshotPage::kPartitionTable},
     {"pbr", ScreenshotPage::kPartitionBootRecord},
     {"smart", ScreenshotPage::kSmart},
+    {"health", ScreenshotPage::kHealth},
     {"about", ScreenshotPage::kAbout},
 };
 
@@ -37,7 +38,7 @@ std::string WindowUsage() {
          "  --screenshot FILE  start as usual, write the window as a PNG picture and exit\n"
          "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
-         "                     smart or about\n"
+         "                     smart, health (the drive health view, read first) or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
@@ -63,9 +64,9 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
         return {std::nullopt, "--page needs a page name"};
       options.page = PageNamed(*name);
       if (!options.page) {
-        return {
-            std::nullopt,
-            "--page takes main, mbr, partition-table, pbr, smart or about, not '" + *name + "'"};
+        return {std::nullopt,
+                "--page takes main, mbr, partition-table, pbr, smart, health or about, not '" +
+                    *name + "'"};
       }
     } else if (arg == "--sector-size") {
       const SectorSizeArgument size = ParseSectorSizeArgument(scan.Value());

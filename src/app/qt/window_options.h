@@ -9,7 +9,16 @@ namespace bootlens {
 
 // Which page a screenshot shows; kPartitionTable is the "Partition Table Content" page inside
 // "Master Boot Record".
-enum class ScreenshotPage { kMain, kMbr, kPartitionTable, kPartitionBootRecord, kSmart, kAbout };
+// kHealth is the drive health view of the S.M.A.R.T. page, after its button was clicked.
+enum class ScreenshotPage {
+  kMain,
+  kMbr,
+  kPartitionTable,
+  kPartitionBootRecord,
+  kSmart,
+  kHealth,
+  kAbout
+};
 
 struct WindowOptions {
   std::string screenshot;  // PNG file to write; empty for the interactive window
