@@ -189,12 +189,13 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
 
 // Only "cannot run here" may skip: a run that breaks for any other reason fails the suite.
 TEST(GuestDisks, ABrokenRunIsAFailureNotASkip) {
-  const std::filesystem::path work = BOOTLENS_GUEST_WORK_DIR;
+  // A folder of its own: the real run may be using the shared one at the same time.
+  test::TempDir work;
   std::string output;
-  const int status =
-      test::RunCommand(std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " /nonexistent/bootlens-report '" +
-                           (work / "broken-transcript.txt").string() + "' '" + work.string() + "'",
-                       &output);
+  const int status = test::RunCommand(
+      std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " /nonexistent/bootlens-report '" +
+          (work.path() / "transcript.txt").string() + "' '" + work.path().string() + "'",
+      &output);
   if (status == kCannotRunHere)
     GTEST_SKIP() << "the guest cannot run here: " << output;
   EXPECT_EQ(status, 1) << output;
