@@ -1,7 +1,6 @@
 // Reading disks without root: the window asks udisks2 for a read-only descriptor of a node it
 // may not open. A fake udisks2 on a private bus hands out a descriptor of the sample image.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,34 +224,6 @@ class UdisksAccessTest : public QObject {
     QVERIFY(test::PaneLines(w, "MemoPart1").contains(QStringLiteral("Partition Type  =   06h")));
     QVERIFY(test::PaneLines(w, "MemoPart4").contains(QStringLiteral("Partition Type  =   0Fh")));
     QVERIFY(recorded.messages.isEmpty());
-  }
-
-  void adviceNamesTheNodesAndTheirGroup() {
-    const group* disk = getgrnam("disk");
-    if (disk == nullptr || geteuid() != 0)
-      QSKIP("needs root and a group \"disk\" to give a node to that group");
-    const std::string a = dir_.filePath(QStringLiteral("node-a")).toStdString();
-    const std::string b = dir_.filePath(QStringLiteral("node-b")).toStdString();
-    for (const auto& path : {a, b}) {
-      std::ofstream(path).put('x');
-      QCOMPARE(chown(path.c_str(), 0, disk->gr_gid), 0);
-    }
-    const struct {
-      std::vector<std::string> nodes;
-      std::string advice;
-    } cases[] = {
-        {{}, ""},
-        {{a},
-         "Reading " + a +
-             " needs membership of the group \"disk\" that owns it, or running "
-             "as root."},
-        {{a, b},
-         "Reading " + a + " and " + b +
-             " needs membership of the group \"disk\", or running as root."},
-        {{"/nonexistent/node"}, "Reading /nonexistent/node needs running as root."},
-    };
-    for (const auto& c : cases)
-      QCOMPARE(AccessAdvice(c.nodes), c.advice);
   }
 
   // The whole program as a user without the right to read the node: udisks2 lets it in, and

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "diskio/drive_catalogue.h"
 #include "diskio/unique_fd.h"
@@ -21,8 +20,8 @@ struct HandedOverDescriptor {
 // Asks someone with more rights (udisks2) for a read-only descriptor of a block device node.
 using ReadOnlyDescriptorRequest = std::function<HandedOverDescriptor(const std::string& node)>;
 
-// The catalogue the window reads, and one sentence on what would give access to the drives
-// that stay refused (empty when none is).
+// The catalogue the window reads, and what would give access to the drives that stay refused
+// (AccessAdvice's sentence for each, one a line; empty when none is).
 struct DriveAccess {
   DriveCatalogue catalogue;
   std::string advice;
@@ -33,9 +32,5 @@ struct DriveAccess {
 // for a password needlessly; images are never handed to `request`.
 DriveAccess ReachRefusedDrives(const DriveCatalogue& catalogue,
                                const ReadOnlyDescriptorRequest& request);
-
-// "Reading /dev/sda needs membership of the group "disk" that owns it, or running as root."
-// for nodes refused for lack of rights; empty for none.
-std::string AccessAdvice(const std::vector<std::string>& refused_nodes);
 
 }  // namespace bootlens
