@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "diskio/drive_catalogue.h"
+#include "diskio/posix_read.h"
 
 int main(int argc, char** argv) {
   using namespace bootlens;
@@ -26,8 +27,17 @@ int main(int argc, char** argv) {
               << ")\n";
     return 0;
   }
-  SetActiveCatalogue(options.paths.empty() ? DriveCatalogue::FromSystem()
-                                           : DriveCatalogue::FromPaths(options.paths));
+  for (const auto& path : options.paths) {
+    if (const std::string kind = NonDiskKind(path); !kind.empty()) {
+      std::cerr << "bootlens-report: " << path << ": " << kind
+                << ", not a disk image or block device\n";
+      return 1;
+    }
+  }
+  DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
+                                                   : DriveCatalogue::FromPaths(options.paths);
+  catalogue.SetSectorSizeOption(options.sector_size);
+  SetActiveCatalogue(std::move(catalogue));
   if (options.list) {
     PrintDriveList(std::cout);
     return 0;

@@ -23,6 +23,8 @@ std::string ReportUsage() {
          "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
          "                     the NVMe health log or the SCSI log pages (read only; needs\n"
          "                     root)\n"
+         "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
+         "                     the image says of itself, else 512); block devices use their own\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
@@ -58,6 +60,11 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
         return {std::nullopt, partition.error};
       options.partition = *partition.number;
       options.partition_given = true;
+    } else if (arg == "--sector-size") {
+      const SectorSizeArgument size = ParseSectorSizeArgument(scan.Value());
+      if (!size.bytes)
+        return {std::nullopt, size.error};
+      options.sector_size = size.bytes;
     } else if (arg == "--boot-record") {
       options.boot_record = true;
     } else if (arg == "--layout") {

@@ -5,9 +5,11 @@
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "health/health_lines.h"
+#include "layout/blkid_drive_layout.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
 
@@ -22,9 +24,39 @@ void PrintPane(std::ostream& out, const TextPane& pane) {
 // The layout panes under headings naming where each comes from.
 void PrintLayoutPanes(std::ostream& out, MainView& view) {
   out << '\n' << "Partition Table as the system reports it (libblkid) :" << '\n';
+  out << kBlkidUnreportedFields << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL2));
   out << '\n' << "EXPERIMENTAL:    Self retrieved by RAWREADING sectors :" << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL1));
+}
+
+// Says on standard error which drive and which path failed and why, beside the report's own
+// lines, with what would give access where rights were the reason.
+void ExplainUnreadDrive(std::ostream& err, int drive_number) {
+  const DriveCatalogue& catalogue = ActiveCatalogue();
+  err << "bootlens-report: drive " << drive_number;
+  const auto drive = catalogue.Find(drive_number);
+  if (drive == nullptr) {
+    const int count = catalogue.Count();
+    err << " names no drive: ";
+    if (count == 0)
+      err << "there is none";
+    else if (count == 1)
+      err << "the only drive is 0 (see --list)";
+    else
+      err << "the drives are 0 to " << count - 1 << " (see --list)";
+    err << '\n';
+    return;
+  }
+  SectorBuffer sector{};
+  const RawReadResult read = drive->ReadAt(0, sector);
+  err << " (" << drive->Location() << "): sector 0 could not be read: "
+      << (read.error_number != 0 ? SystemErrorText(SystemErrorFromErrno(read.error_number))
+                                 : "no such drive")
+      << '\n';
+  if (const std::string advice = AccessAdvice(drive->Location(), read.error_number);
+      !advice.empty())
+    err << "bootlens-report: " << advice << '\n';
 }
 
 }  // namespace
@@ -52,6 +84,9 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
 
   MainForm form(view);
   form.FormCreate();
+  // The report's lines are the window's; a sector size other than 512 is said beside them.
+  if (const DiskContext* disk = form.Disk(); disk != nullptr && disk->logical_sector_size != 512)
+    err << "bootlens-report: " << disk->location << ": " << SectorSizeText(*disk) << '\n';
   const bool sector_zero_read = view.Pane(PaneId::kMBRhex).Count() > 0;
   if (options.partition_given)
     form.AnalyzePartitionsClick(PartitionButton(options.partition));
@@ -85,6 +120,8 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     }
   }
   out.flush();
+  if (!sector_zero_read)
+    ExplainUnreadDrive(err, options.drive);
   if (log.written)
     err << "Log file: " << log.file_name << '\n';
   const bool log_failed = options.log && !log.written;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
 namespace bootlens {
@@ -34,10 +35,10 @@ BlkidPartition ReadPartition(blkid_partition partition) {
 
 }  // namespace
 
-BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location) {
+BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t sector_size) {
   BlkidPartitionAnswer answer;
   // The descriptor is ours and read-only; libblkid only borrows it.
-  const UniqueFd fd = UniqueFd::OpenReadOnly(location);
+  const UniqueFd fd = OpenDiskReadOnly(location);
   if (!fd.valid()) {
     answer.open_error = fd.open_error();
     return answer;
@@ -51,6 +52,12 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location) {
   errno = 0;
   if (blkid_probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
     answer.probe_error = ErrnoOr(EIO);
+    return answer;
+  }
+  // An image file has no sector size of its own: libblkid must read its tables in the one the
+  // disk was partitioned with.
+  if (sector_size != 0 && blkid_probe_set_sectorsize(probe.get(), sector_size) != 0) {
+    answer.probe_error = ErrnoOr(EINVAL);
     return answer;
   }
   // Only the partition chain: a file system signature on the whole drive must not make
