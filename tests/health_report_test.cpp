@@ -8,6 +8,7 @@
 #include "app/health_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/scripted_drive_source.h"
 #include "health/health_lines.h"
@@ -234,9 +235,11 @@ TEST_F(DriveHealth, RefusedCommandsAskForRootInOneSentence) {
     EXPECT_EQ(report.notes, std::vector<std::string>{kHealthNeedsRootText}) << c.name;
     EXPECT_EQ(report.verdict, HealthVerdict::kUnknown) << c.name;
   }
+  // A drive the system does not open at all gets the advice of the other commands.
   drive_->FailOpen(EACCES);
   const HealthReport closed = ReadDriveHealth(MakeDiskContext(drive_));
-  EXPECT_EQ(closed.notes, std::vector<std::string>{kHealthNeedsRootText});
+  EXPECT_EQ(closed.notes, std::vector<std::string>{AccessAdvice("/dev/sdb", EACCES)});
+  EXPECT_EQ(closed.verdict_reason, "the drive could not be opened");
 }
 
 TEST_F(DriveHealth, ScsiDiskVerdictFromInformationalExceptions) {
