@@ -8,8 +8,8 @@
 #include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
-#include "health/health_lines.h"
 #include "layout/blkid_drive_layout.h"
+#include "health/health_lines.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
 
