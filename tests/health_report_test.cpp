@@ -63,8 +63,13 @@ TEST_F(DriveHealth, SataDiskPassesWithItsAttributeTableAndLogs) {
   EXPECT_EQ(report.ata->self_tests->entries, 2);
   EXPECT_EQ(report.ata->error_count, 0);
   EXPECT_TRUE(report.notes.empty());
-  EXPECT_EQ(Count(DeviceRequest::kSmartReturnStatus), 1u);
-  EXPECT_EQ(Count(DeviceRequest::kSmartReadLog), 2u);
+  // Exactly these reads go out, each once; nothing that enables, starts or writes.
+  EXPECT_EQ(drive_->DeviceRequests(),
+            (std::vector<DeviceRequest>{
+                DeviceRequest::kOpen, DeviceRequest::kStorageDescriptor, DeviceRequest::kIdentify,
+                DeviceRequest::kSmartReturnStatus, DeviceRequest::kSmartReadData,
+                DeviceRequest::kSmartReadThresholds, DeviceRequest::kSmartReadLog,
+                DeviceRequest::kSmartReadLog, DeviceRequest::kClose}));
 
   const auto lines = HealthReportLines(report);
   const auto has = [&lines](const std::string& line) {
