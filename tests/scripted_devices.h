@@ -126,8 +126,12 @@ inline std::vector<uint8_t> StandardInquiryData(std::string_view vendor, std::st
 }
 
 inline std::vector<uint8_t> UnitSerialPage(std::string_view serial) {
-  std::vector<uint8_t> page = {0x00, 0x80, 0x00, static_cast<uint8_t>(serial.size())};
-  page.insert(page.end(), serial.begin(), serial.end());
+  // Sized first, then filled: GCC 12 at -O3 takes an insert after the header for a copy out of
+  // bounds.
+  std::vector<uint8_t> page(4 + serial.size());
+  page[1] = 0x80;
+  page[3] = static_cast<uint8_t>(serial.size());
+  std::copy(serial.begin(), serial.end(), page.begin() + 4);
   return page;
 }
 

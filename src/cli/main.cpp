@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "bootlens-report " << build_info::kVersionText << " (" << build_info::kBuildDate
+    std::cout << "bootlens-report " << build_info::kVersion << " (" << build_info::kBuildDate
               << ")\n";
     return 0;
   }

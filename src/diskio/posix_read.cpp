@@ -48,21 +48,15 @@ std::string NonDiskKind(const std::string& path) {
   return KindOfMode(st.st_mode);
 }
 
-RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
-                         std::span<uint8_t> destination) {
+RawReadResult ReadFullyAt(int fd, uint64_t byte_offset, std::span<uint8_t> destination) {
   RawReadResult result;
-  UniqueFd fd = OpenDiskReadOnly(path);
-  if (!fd.valid()) {
-    result.error_number = fd.open_error();
-    return result;
-  }
   if (byte_offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
     result.error_number = EINVAL;
     return result;
   }
   size_t done = 0;
   while (done < destination.size()) {
-    const ssize_t n = pread(fd.get(), destination.data() + done, destination.size() - done,
+    const ssize_t n = pread(fd, destination.data() + done, destination.size() - done,
                             static_cast<off_t>(byte_offset + done));
     if (n < 0) {
       if (errno == EINTR)
@@ -78,6 +72,17 @@ RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
   }
   result.bytes_read = static_cast<uint32_t>(done);
   return result;
+}
+
+RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
+                         std::span<uint8_t> destination) {
+  UniqueFd fd = OpenDiskReadOnly(path);
+  if (!fd.valid()) {
+    RawReadResult result;
+    result.error_number = fd.open_error();
+    return result;
+  }
+  return ReadFullyAt(fd.get(), byte_offset, destination);
 }
 
 int CheckOpenReadOnly(const std::string& path) {

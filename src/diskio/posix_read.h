@@ -9,6 +9,10 @@
 
 namespace bootlens {
 
+// Positioned reads on `fd` until the destination is full, the source ends (ENODATA) or a read
+// fails.
+RawReadResult ReadFullyAt(int fd, uint64_t byte_offset, std::span<uint8_t> destination);
+
 // Opens a disk image or block device read-only without ever blocking (a FIFO would wait for
 // a writer): non-blocking, then its type checked. A directory fails with EISDIR, anything
 // else that is neither a regular file nor a block device with EINVAL.

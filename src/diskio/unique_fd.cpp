@@ -21,6 +21,23 @@ UniqueFd UniqueFd::OpenReadOnly(const std::string& path, int extra_flags) {
   return result;
 }
 
+UniqueFd UniqueFd::DuplicateReadOnly(int fd) {
+  UniqueFd result;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) {
+    result.open_error_ = errno;
+    return result;
+  }
+  if ((flags & O_ACCMODE) != O_RDONLY) {
+    result.open_error_ = EBADF;
+    return result;
+  }
+  result.fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (result.fd_ < 0)
+    result.open_error_ = errno;
+  return result;
+}
+
 UniqueFd::UniqueFd(UniqueFd&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), open_error_(other.open_error_) {}
 

@@ -16,6 +16,10 @@ class UniqueFd {
     return fd;
   }
 
+  // A copy of a descriptor opened elsewhere (one handed over by another process). Refused
+  // with EBADF unless that descriptor is open for reading only.
+  static UniqueFd DuplicateReadOnly(int fd);
+
   UniqueFd() = default;
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;

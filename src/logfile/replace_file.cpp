@@ -14,7 +14,11 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(const std::filesystem::path& target) {
     const std::filesystem::path folder = target.parent_path();
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(getpid());
+    // Appended rather than "." + ...: GCC 12 at -O3 takes that insert for an overlapping copy.
+    const std::string stem = std::string(".")
+                                 .append(target.filename().string())
+                                 .append(".")
+                                 .append(std::to_string(getpid()));
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = folder / (stem + "-" + std::to_string(attempt) + ".tmp");
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

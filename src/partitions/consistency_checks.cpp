@@ -107,8 +107,9 @@ int32_t CheckPartitionOverlaps(const SectorBuffer& mbr, TextPane& messages) {
     if (!Overlap(e[i], e[j]))
       continue;
     reported = true;
-    const std::string pi = "P" + Dec(static_cast<uint64_t>(i + 1));
-    const std::string pj = "P" + Dec(static_cast<uint64_t>(j + 1));
+    // Appended rather than "P" + ...: GCC 12 at -O3 takes that insert for an overlapping copy.
+    const std::string pi = std::string("P").append(Dec(static_cast<uint64_t>(i + 1)));
+    const std::string pj = std::string("P").append(Dec(static_cast<uint64_t>(j + 1)));
     messages.Append("");
     messages.Append("overlapping partitions " + Dec(static_cast<uint64_t>(i + 1)) + " + " +
                     Dec(static_cast<uint64_t>(j + 1)) + " :");

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/drive_access.h"
 #include "app/qt/main_window.h"
 #include "app/qt/screenshot.h"
+#include "app/qt/udisks_descriptor_request.h"
 #include "app/qt/window_options.h"
 #include "build_info.h"
 #include "diskio/drive_catalogue.h"
@@ -43,7 +45,7 @@ int AnswerWithoutWindow(const std::vector<std::string>& args) {
     return 0;
   }
   if (parsed.options->version) {
-    std::cout << "bootlens " << bootlens::build_info::kVersionText << " ("
+    std::cout << "bootlens " << bootlens::build_info::kVersion << " ("
               << bootlens::build_info::kBuildDate << ")\n";
     return 0;
   }
@@ -86,7 +88,11 @@ int main(int argc, char** argv) {
   DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
                                                    : DriveCatalogue::FromPaths(options.paths);
   catalogue.SetSectorSizeOption(options.sector_size);
-  SetActiveCatalogue(std::move(catalogue));
+  // Disks this user may not open are read through a descriptor udisks2 hands over.
+  DriveAccess access = ReachRefusedDrives(catalogue, [](const std::string& node) {
+    return RequestDescriptorFromUdisks(QDBusConnection::systemBus(), node);
+  });
+  SetActiveCatalogue(std::move(access.catalogue));
 
   WindowServices services;
   if (!options.screenshot.empty()) {
@@ -97,6 +103,8 @@ int main(int argc, char** argv) {
   }
   MainWindow window(services);
   window.show();
+  if (!access.advice.empty())
+    services.present_message(&window, QString::fromStdString(access.advice));
   if (options.screenshot.empty())
     return QApplication::exec();
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,6 +74,16 @@ QWidget* BuildSmartReportPage(MainControls& c) {
   c.page_control_smart->setObjectName(QStringLiteral("PageControlSmart"));
   c.page_control_smart->addTab(BuildReportSubPage(c), QStringLiteral("S.M.A.R.T. report"));
   c.page_control_smart->addTab(BuildHealthSubPage(c), QStringLiteral("Drive health"));
+  if (geteuid() != 0) {
+    // The window runs without root on a desktop; these reports are the part that needs it.
+    QLabel* needs_root = MakeLabel(
+        "LabelSmartNeedsRoot",
+        QStringLiteral("S.M.A.R.T. and health data come from raw commands to the drive, which "
+                       "only root may send (sudo bootlens-report --smart --health prints them)."));
+    needs_root->setWordWrap(true);
+    needs_root->setContentsMargins(6, 3, 6, 3);
+    box->addWidget(needs_root);
+  }
   box->addWidget(c.page_control_smart, 1);
   return page;
 }
