@@ -6,8 +6,10 @@
 #include <cerrno>
 
 #include "app/health_command.h"
+#include "app/health_view_model.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/scripted_drive_source.h"
 #include "health/health_lines.h"
@@ -61,8 +63,13 @@ TEST_F(DriveHealth, SataDiskPassesWithItsAttributeTableAndLogs) {
   EXPECT_EQ(report.ata->self_tests->entries, 2);
   EXPECT_EQ(report.ata->error_count, 0);
   EXPECT_TRUE(report.notes.empty());
-  EXPECT_EQ(Count(DeviceRequest::kSmartReturnStatus), 1u);
-  EXPECT_EQ(Count(DeviceRequest::kSmartReadLog), 2u);
+  // Exactly these reads go out, each once; nothing that enables, starts or writes.
+  EXPECT_EQ(drive_->DeviceRequests(),
+            (std::vector<DeviceRequest>{
+                DeviceRequest::kOpen, DeviceRequest::kStorageDescriptor, DeviceRequest::kIdentify,
+                DeviceRequest::kSmartReturnStatus, DeviceRequest::kSmartReadData,
+                DeviceRequest::kSmartReadThresholds, DeviceRequest::kSmartReadLog,
+                DeviceRequest::kSmartReadLog, DeviceRequest::kClose}));
 
   const auto lines = HealthReportLines(report);
   const auto has = [&lines](const std::string& line) {
@@ -82,6 +89,21 @@ TEST_F(DriveHealth, SataDiskPassesWithItsAttributeTableAndLogs) {
   EXPECT_TRUE(
       has("190 Airflow_Temperature_Cel   0x0003    69    69     50 Pre-fail Always  -    "
           "              31 \u00B0C (min 31, max 31)"));
+}
+
+// Logs the data sector does not offer are not asked for.
+TEST_F(DriveHealth, LogsAreReadOnlyWhereTheDriveOffersThem) {
+  ScriptedDevice device = test::SataHealthDevice(test::QemuAttributes());
+  auto& data = device.smart_reads[SmartRead::kReadData].data;
+  data[367] = 0x01;  // no self-test
+  data[370] = 0x00;  // no error logging
+  test::SetChecksum(data);
+  const HealthReport report = Read(device);
+  EXPECT_EQ(Count(DeviceRequest::kSmartReadLog), 0u);
+  EXPECT_FALSE(report.ata->self_tests);
+  EXPECT_FALSE(report.ata->error_count);
+  EXPECT_TRUE(report.ata->data_checksum_ok);
+  EXPECT_EQ(report.verdict, HealthVerdict::kPassed);
 }
 
 TEST_F(DriveHealth, VerdictsOfFailingDrives) {
@@ -234,9 +256,11 @@ TEST_F(DriveHealth, RefusedCommandsAskForRootInOneSentence) {
     EXPECT_EQ(report.notes, std::vector<std::string>{kHealthNeedsRootText}) << c.name;
     EXPECT_EQ(report.verdict, HealthVerdict::kUnknown) << c.name;
   }
+  // A drive the system does not open at all gets the advice of the other commands.
   drive_->FailOpen(EACCES);
   const HealthReport closed = ReadDriveHealth(MakeDiskContext(drive_));
-  EXPECT_EQ(closed.notes, std::vector<std::string>{kHealthNeedsRootText});
+  EXPECT_EQ(closed.notes, std::vector<std::string>{AccessAdvice("/dev/sdb", EACCES)});
+  EXPECT_EQ(closed.verdict_reason, "the drive could not be opened");
 }
 
 TEST_F(DriveHealth, ScsiDiskVerdictFromInformationalExceptions) {
@@ -261,6 +285,43 @@ TEST_F(DriveHealth, ScsiDiskVerdictFromInformationalExceptions) {
   EXPECT_EQ(without.verdict, HealthVerdict::kUnknown);
   EXPECT_EQ(without.verdict_reason, "the device answered no health log page");
   EXPECT_EQ(without.scsi->notes.size(), 2u);
+
+  // A device that takes no SCSI command at all (virtio-blk, MMC) says so in one sentence.
+  device.log_pages.clear();
+  const HealthReport no_commands = Read(device);
+  EXPECT_EQ(no_commands.notes,
+            std::vector<std::string>{
+                "The device takes no ATA, NVMe or SCSI command, so it has no health to read."});
+  EXPECT_EQ(no_commands.identity.model, "SEAGATE ST4000NM0023");
+}
+
+// The window's table: attribute rows with failing ones alerted, or the log as two columns
+// with the critical-warning row alerted when a warning is set.
+TEST(HealthViewModel, TableOfAttributesOrLogFields) {
+  auto drive = std::make_shared<ScriptedDriveSource>(std::vector<uint8_t>(512), "/dev/nvme0n1");
+  test::NvmeLogValues values;
+  values.critical_warning = 0x02;
+  drive->SetDevice(test::NvmeHealthDevice(values));
+  const HealthReport nvme = ReadDriveHealth(MakeDiskContext(drive));
+  const HealthTable table = BuildHealthTable(nvme);
+  EXPECT_EQ(table.titles, (std::vector<std::string>{"Field", "Value"}));
+  ASSERT_GE(table.rows.size(), 16u);
+  EXPECT_EQ(table.rows[0], (std::vector<std::string>{"Critical warning",
+                                                     "02h, temperature outside its thresholds"}));
+  EXPECT_EQ(table.alerted[0], true);
+  EXPECT_EQ(std::count(table.alerted.begin(), table.alerted.end(), true), 1);
+  EXPECT_EQ(VerdictCaption(nvme),
+            "FAILED  -  critical warning 02h: temperature outside its thresholds");
+  EXPECT_EQ(VerdictColour(HealthVerdict::kFailed), Colour::Rgb(240, 140, 140));
+  EXPECT_NE(VerdictColour(HealthVerdict::kPassed), VerdictColour(HealthVerdict::kUnknown));
+
+  auto rows = test::QemuAttributes();
+  rows[0].worst = 5;  // below its threshold of 6 once
+  drive->SetDevice(test::SataHealthDevice(rows));
+  const HealthTable ata = BuildHealthTable(ReadDriveHealth(MakeDiskContext(drive)));
+  ASSERT_EQ(ata.rows.size(), 7u);
+  EXPECT_EQ(ata.rows[0][8], "Failed in the past");
+  EXPECT_EQ(ata.alerted, (std::vector<bool>{true, false, false, false, false, false, false}));
 }
 
 TEST(HealthCommand, WindowCommandShowsTheReportOfTheSelectedDrive) {

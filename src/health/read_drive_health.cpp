@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "device/identify_strings.h"
+#include "diskio/access_advice.h"
 #include "diskio/device_channel.h"
 #include "health/drive_text.h"
 #include "health/identify_health.h"
@@ -18,8 +19,8 @@
 namespace bootlens {
 
 const char* const kHealthNeedsRootText =
-    "Reading the drive's health needs root: the CAP_SYS_RAWIO capability for ATA and SCSI "
-    "commands, CAP_SYS_ADMIN for NVMe.";
+    "Reading the drive's health needs root with the CAP_SYS_RAWIO capability (ATA and SCSI "
+    "commands) or CAP_SYS_ADMIN (NVMe).";
 
 namespace {
 
@@ -328,11 +329,11 @@ HealthReport ReadDriveHealth(const DiskContext& disk) {
   }
   OpenedChannel opened = disk.source->OpenChannel();
   if (opened.channel == nullptr) {
-    if (!StopsForRights(opened.open_error, report)) {
-      report.verdict_reason = "the drive could not be opened";
-      report.notes.push_back("Cannot open " + report.location + ": " +
-                             ErrnoText(opened.open_error) + ".");
-    }
+    report.verdict_reason = "the drive could not be opened";
+    const std::string advice = AccessAdvice(disk.location, opened.open_error);
+    report.notes.push_back(advice.empty() ? "Cannot open " + report.location + ": " +
+                                                ErrnoText(opened.open_error) + "."
+                                          : PathTextUtf8(advice));
     return report;
   }
   DeviceChannel& channel = *opened.channel;
