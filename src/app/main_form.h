@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/view.h"
 #include "diskio/sector_buffer.h"
 #include "diskio/sector_read.h"
+#include "diskmap/disk_map.h"
 #include "partitions/partition_entry.h"
 
 namespace bootlens {
@@ -41,9 +43,12 @@ class MainForm {
   void SpinEdit1Change();
   void AnalyzePartitionsClick(Sender sender);
   void Button1Click();
-  void ButtonIOCLTClick();    // drive layout page
-  void SpeedButton1Click();   // S.M.A.R.T. report, both buttons
-  void ButtonLogFileClick();  // log file
+  void ButtonIOCLTClick();           // drive layout page
+  void SpeedButton1Click();          // S.M.A.R.T. report, both buttons
+  void ButtonLogFileClick();         // log file
+  void ShowDiskMap();                // the Disk Map page of the selected drive; from then on it
+                                     // follows every change of drive
+  void DiskMapRowSelected(int row);  // that partition's fields below the table
 
   // Window operations that the commands share.
   void ClearResultPanes();
@@ -61,6 +66,7 @@ class MainForm {
   uint8_t SelectedPartition() const { return selected_partition_; }
   uint8_t DiskType() const { return disk_type_; }
   MainView& View() { return view_; }
+  const std::optional<DiskMap>& CurrentDiskMap() const { return disk_map_; }
 
  private:
   void RunGuarded(const std::function<void()>& command);
@@ -69,6 +75,7 @@ class MainForm {
   void DecideDiskType();
   void ReportSectorZeroReadError(int32_t error_code, uint32_t bytes_read);
   void ReadBootRecordsForDisplay(const PartitionEntries& entries);
+  void ShowDiskMapUnguarded();
 
   MainView& view_;
   std::array<SectorBuffer, 5> sectors_{};
@@ -76,6 +83,8 @@ class MainForm {
   int32_t drive_number_limit_ = 26;
   uint8_t selected_partition_ = 1;
   uint8_t disk_type_ = kDiskTypeNone;
+  std::optional<DiskMap> disk_map_;
+  bool disk_map_shown_ = false;
 };
 
 }  // namespace bootlens

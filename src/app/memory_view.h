@@ -37,6 +37,11 @@ class MemoryView : public MainView {
   void ActivatePage(PageId page) override { active_page_ = page; }
   void ActivateMbrPage(MbrPageId page) override { active_mbr_page_ = page; }
   std::string Comment() const override { return comment_; }
+  void SetDiskMapTable(const std::vector<std::string>& titles,
+                       const std::vector<std::vector<std::string>>& rows) override {
+    disk_map_titles_ = titles;
+    disk_map_rows_ = rows;
+  }
 
   void SetComment(std::string comment) { comment_ = std::move(comment); }
   const MemoryPane& PaneAt(PaneId id) const { return panes_.at(id); }
@@ -47,6 +52,8 @@ class MemoryView : public MainView {
   bool PartitionButtonVisible(int partition) const { return button_visible_.at(partition); }
   PageId ActivePage() const { return active_page_; }
   int UpdateDepth() const { return update_depth_; }
+  const std::vector<std::string>& DiskMapTitles() const { return disk_map_titles_; }
+  const std::vector<std::vector<std::string>>& DiskMapRows() const { return disk_map_rows_; }
 
  private:
   MessageSink message_sink_;
@@ -63,6 +70,8 @@ class MemoryView : public MainView {
   PageId active_page_ = PageId::kMain;
   MbrPageId active_mbr_page_ = MbrPageId::kMbr;
   std::string comment_;
+  std::vector<std::string> disk_map_titles_;
+  std::vector<std::vector<std::string>> disk_map_rows_;
 };
 
 }  // namespace bootlens

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/colour.h"
 #include "text/text_pane.h"
@@ -22,6 +23,9 @@ enum class PaneId {
   kIOCTL1,
   kIOCTL2,
   kSmart,
+  kDiskMapSummary,   // the disk, its table and GPT headers above the partition table
+  kDiskMapFields,    // the selected partition's file-system fields
+  kDiskMapFindings,  // the map's findings
 };
 
 // The partition pane MemoPart1..MemoPart4 of partition 1..4.
@@ -38,7 +42,14 @@ enum class LabelId {
   kDriveLocation,    // which device node or image file the selected drive number is
 };
 
-enum class PageId { kMain, kMasterBootRecord, kPartitionBootRecord, kSmartReport, kAbout };
+enum class PageId {
+  kMain,
+  kMasterBootRecord,
+  kPartitionBootRecord,
+  kSmartReport,
+  kDiskMap,
+  kAbout,
+};
 enum class MbrPageId { kMbr, kPartitionTableContent };
 
 // What the window's commands need of its controls. The Qt window and the text front end
@@ -77,6 +88,10 @@ class MainView {
 
   // The text of the comment edit for the log file.
   virtual std::string Comment() const = 0;
+
+  // The Disk Map page's partition table: column titles and one row of cells per partition.
+  virtual void SetDiskMapTable(const std::vector<std::string>& titles,
+                               const std::vector<std::vector<std::string>>& rows) = 0;
 };
 
 // Brackets a scope in BeginUpdate/EndUpdate, closing it on every way out.

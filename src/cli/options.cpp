@@ -20,6 +20,11 @@ std::string ReportUsage() {
          "  --log              also write the report's lines as a log file (CR LF line ends)\n"
          "                     into the current directory and name it on standard error\n"
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
+         "  --map              print the disk map instead: every partition of the MBR, its\n"
+         "                     extended chains and the GPT, the file system in each, and\n"
+         "                     what is wrong; asked-for parts follow it\n"
+         "  --json             print one JSON document instead of text: the disk map and\n"
+         "                     the parts asked for (see docs/json-format.md)\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
@@ -63,6 +68,10 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.log = true;
     } else if (arg == "--smart") {
       options.smart = true;
+    } else if (arg == "--map") {
+      options.map = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {

@@ -15,6 +15,8 @@ struct ReportOptions {
   bool layout = false;
   bool log = false;
   bool smart = false;
+  bool map = false;
+  bool json = false;
   bool list = false;
   bool help = false;
   bool version = false;

@@ -405,8 +405,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->text(), QString::fromLatin1(caption));
     }
 
-    const QStringList pages = {"Main Page", "Master Boot Record", "Partition Boot Record",
-                               "SmartReport", "About"};
+    const QStringList pages = {"Main Page",   "Master Boot Record", "Partition Boot Record",
+                               "SmartReport", "Disk Map",           "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i)

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -39,6 +40,7 @@ struct MainControls {
   QToolButton* speed_button2 = nullptr;  // on the main page
   BannerImage* image1 = nullptr;
   QPushButton* button_exit = nullptr;
+  QTableWidget* disk_map_table = nullptr;  // on the Disk Map page
 };
 
 // Builders of the window's pages, each filling in the controls it creates.
@@ -46,6 +48,7 @@ QWidget* BuildMainPage(MainControls& controls);
 QWidget* BuildMasterBootRecordPage(MainControls& controls);
 QWidget* BuildPartitionBootRecordPage(MainControls& controls);
 QWidget* BuildSmartReportPage(MainControls& controls);
+QWidget* BuildDiskMapPage(MainControls& controls);
 QWidget* BuildAboutPage(MainControls& controls);
 
 }  // namespace bootlens

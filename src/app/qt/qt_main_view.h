@@ -41,6 +41,9 @@ class QtMainView : public MainView {
 
   std::string Comment() const override;
 
+  void SetDiskMapTable(const std::vector<std::string>& titles,
+                       const std::vector<std::vector<std::string>>& rows) override;
+
  private:
   QWidget& window_;
   const MainControls& controls_;

@@ -13,6 +13,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"partition-table", ScreenshotPage::kPartitionTable},
     {"pbr", ScreenshotPage::kPartitionBootRecord},
     {"smart", ScreenshotPage::kSmart},
+    {"disk-map", ScreenshotPage::kDiskMap},
     {"about", ScreenshotPage::kAbout},
 };
 
@@ -36,7 +37,7 @@ std::string WindowUsage() {
          "  --screenshot FILE  start as usual, write the window as a PNG picture and exit\n"
          "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
-         "                     smart or about\n"
+         "                     smart, disk-map or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n";
@@ -60,9 +61,9 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
         return {std::nullopt, "--page needs a page name"};
       options.page = PageNamed(*name);
       if (!options.page) {
-        return {
-            std::nullopt,
-            "--page takes main, mbr, partition-table, pbr, smart or about, not '" + *name + "'"};
+        return {std::nullopt,
+                "--page takes main, mbr, partition-table, pbr, smart, disk-map or about, not '" +
+                    *name + "'"};
       }
     } else if (arg == "--partition") {
       const PartitionArgument partition = ParsePartitionArgument(scan.Value());

@@ -8,7 +8,15 @@ namespace bootlens {
 
 // Which page a screenshot shows; kPartitionTable is the "Partition Table Content" page inside
 // "Master Boot Record".
-enum class ScreenshotPage { kMain, kMbr, kPartitionTable, kPartitionBootRecord, kSmart, kAbout };
+enum class ScreenshotPage {
+  kMain,
+  kMbr,
+  kPartitionTable,
+  kPartitionBootRecord,
+  kSmart,
+  kDiskMap,
+  kAbout,
+};
 
 struct WindowOptions {
   std::string screenshot;  // PNG file to write; empty for the interactive window
