@@ -119,11 +119,13 @@ TEST(ConsistencyChecks, FileSystemNamedByBootRecordMustMatchTheType) {
     std::vector<std::string> report;  // empty: passes
   } cases[] = {
       {0x06, &fat16, {}},
-      {0x0E,
+      {0x04, &fat16, {}},
+      {0x0E, &fat16, {}},  // what parted writes for every FAT16 partition
+      {0x0C,
        &fat16,
        {"", "WARNING: File System in MBR and PBR not equal !",
         "PBR Partition FS = Type 6 =  FAT16 (FATName)",
-        "But MBR says Partition is 0E = FAT16 (LBA)"}},
+        "But MBR says Partition is 0C = FAT32 (LBA)"}},
       {0x06,
        &ntfs,
        {"", "WARNING: File System in MBR and PBR not equal !",

@@ -13,6 +13,7 @@
 #include "diskmap/iec_size.h"
 #include "diskmap/partition_device_name.h"
 #include "hostile_images.h"
+#include "partitions/extended_chain.h"
 #include "sample_disks.h"
 #include "test_support.h"
 
@@ -25,9 +26,9 @@ struct MappedDisk {
   std::vector<uint64_t> map_reads;  // offsets the map read, after the context was made
 };
 
-MappedDisk MapOf(std::vector<uint8_t> bytes) {
+MappedDisk MapOf(std::vector<uint8_t> bytes, std::optional<uint32_t> sector_size = std::nullopt) {
   auto drive = std::make_shared<ScriptedDriveSource>(std::move(bytes));
-  const DiskContext context = MakeDiskContext(drive);
+  const DiskContext context = MakeDiskContext(drive, sector_size);
   const size_t before = drive->ReadCount();
   DiskMap map = BuildDiskMap(context);
   const auto reads = drive->ReadOffsets();
@@ -170,10 +171,15 @@ TEST(DiskMap, EveryOverlappingPairIsListed) {
             6);
 }
 
-// Every hostile disk is mapped without a read outside the disk, and each GPT one gives the
-// finding that names its fault.
+// Every hostile disk is mapped without a read outside the disk, and each gives the findings
+// that name its faults.
 TEST(DiskMap, HostileDisksGiveFindingsAndStayInsideTheDisk) {
   const std::map<std::string, std::vector<std::string>> expected = {
+      {"self-linked chain", {"chain-loop"}},
+      {"mutually linked chain", {"chain-loop", "partitions-overlap"}},
+      {"chain of 10000 records", {"chain-limit"}},
+      {"addresses at FFFFFFFFh", {"partition-past-end", "partitions-overlap"}},
+      {"truncated last sector", {"chain-link-past-end"}},
       {"GPT header CRC wrong", {"gpt-header-crc", "gpt-from-backup"}},
       {"GPT array CRC wrong", {"gpt-array-crc", "gpt-backup-differs", "gpt-from-backup"}},
       {"GPT of 2^32-1 entries", {"gpt-array-bounded", "gpt-backup-differs", "gpt-from-backup"}},
@@ -191,7 +197,8 @@ TEST(DiskMap, HostileDisksGiveFindingsAndStayInsideTheDisk) {
     const MappedDisk disk = MapOf(hostile.bytes);
     for (const uint64_t offset : disk.map_reads)
       EXPECT_LT(offset, hostile.bytes.size()) << hostile.name;
-    EXPECT_LE(disk.map_reads.size(), 64u) << hostile.name;
+    // The chain walk and each logical's boot record: no more than the walk's bound allows.
+    EXPECT_LE(disk.map_reads.size(), 2u * kMaxChainTables + 64) << hostile.name;
     EXPECT_FALSE(DiskMapLines(disk.map).empty());
     const auto wanted = expected.find(hostile.name);
     if (wanted == expected.end())
@@ -223,7 +230,7 @@ TEST(DiskMap, GptOn4096ByteSectors) {
     return i.name == "GPT on 4096-byte sectors";
   });
   ASSERT_NE(large, images.end());
-  const DiskMap map = MapOf(large->bytes).map;
+  const DiskMap map = MapOf(large->bytes, 4096).map;
   EXPECT_EQ(map.logical_sector_size, 4096u);
   EXPECT_EQ(map.table_kind, TableKind::kGpt);
   ASSERT_EQ(map.partitions.size(), 1u);

@@ -33,12 +33,11 @@ struct Walk {
 };
 
 Walk WalkChain(const std::shared_ptr<ScriptedDriveSource>& drive, uint32_t start, uint32_t size) {
-  ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
   SectorBuffer mbr{};
   test::PutEntry(mbr, 1, {.type = 0x0F, .start = start, .size = size});
   MemoryPane pane;
   Walk walk;
-  ShowExtendedPartitionChain(pane, 0, GetPartitionEntries(mbr)[0],
+  ShowExtendedPartitionChain(pane, test::ContextOf(drive), GetPartitionEntries(mbr)[0],
                              [&](const std::string& m) { walk.messages.push_back(m); });
   walk.lines = pane.Lines();
   walk.reads = drive->ReadOffsets();

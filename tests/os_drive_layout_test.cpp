@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/image_file_source.h"
 #include "diskio/little_endian.h"
 #include "hostile_images.h"
 #include "layout/blkid_drive_layout.h"
@@ -31,7 +32,7 @@ BlkidPartition Logical(int partno, uint64_t start, uint64_t size, uint8_t type) 
 TEST(BlkidDriveLayout, PrimarySlotsFollowThePartitionNumbers) {
   const BlkidPartitionTable table{
       "dos", "12345678", {Primary(1, 2048, 100, 0x07, 0x80), Primary(3, 4096, 200, 0x83)}};
-  const BlkidLayoutResult result = DriveLayoutFromBlkid(table);
+  const BlkidLayoutResult result = DriveLayoutFromBlkid(table, 512);
   ASSERT_EQ(result.error_number, 0);
   const TDriveLayoutInformation& layout = result.layout;
   EXPECT_EQ(layout.PartitionCount, 4u);
@@ -47,54 +48,55 @@ TEST(BlkidDriveLayout, PrimarySlotsFollowThePartitionNumbers) {
   EXPECT_EQ(layout.PartitionEntry[2].RecognizedPartition, 1);
 }
 
-TEST(BlkidDriveLayout, BootRecordsAreAssumedAtTheFirstLogicalPartitionsDistance) {
-  // The first logical lies 2048 sectors into the extended partition; the second is placed with
-  // free space before it, the third right behind the second, closer than 2048 sectors.
+TEST(BlkidDriveLayout, OnlyWhatLibblkidReportsIsFilledIn) {
   const BlkidPartitionTable table{
       "dos",
       "1",
       {Primary(1, 2048, 1000, 0x83), Primary(2, 10000, 90000, 0x85), Logical(5, 12048, 1000, 0x07),
        Logical(6, 30000, 5000, 0x0C), Logical(7, 35100, 100, 0x83)}};
-  const BlkidLayoutResult result = DriveLayoutFromBlkid(table);
-  ASSERT_EQ(result.error_number, 0);
-  const auto& e = result.layout.PartitionEntry;
-  EXPECT_EQ(result.layout.PartitionCount, 16u);
-  EXPECT_EQ(e[1].RecognizedPartition, 0);  // 85h is extended to libblkid
-  EXPECT_EQ(e[1].PartitionNumber, 0u);
-
-  EXPECT_EQ(e[4].HiddenSectors, 2048u);
-  EXPECT_EQ(e[4].PartitionNumber, 2u);
-  // Link to the second record, assumed 2048 sectors before its logical partition.
-  EXPECT_EQ(e[5].PartitionType, 0x05);
-  EXPECT_EQ(e[5].StartingOffset, (30000 - 2048) * 512);
-  EXPECT_EQ(e[5].HiddenSectors, 30000u - 2048 - 10000);
-  EXPECT_EQ(e[5].PartitionLength, (35000 - (30000 - 2048)) * 512);
-  EXPECT_EQ(e[5].RecognizedPartition, 0);
-  EXPECT_EQ(e[8].HiddenSectors, 2048u);
-  EXPECT_EQ(e[8].PartitionNumber, 3u);
-  // The third record cannot lie inside the second logical partition: it lies at its end.
-  EXPECT_EQ(e[9].StartingOffset, 35000 * 512);
-  EXPECT_EQ(e[12].HiddenSectors, 100u);
-  EXPECT_EQ(e[12].PartitionNumber, 4u);
-  EXPECT_EQ(e[13].PartitionLength, 0);  // the last record has no link
+  for (const uint32_t sector_size : {512u, 4096u}) {
+    SCOPED_TRACE(sector_size);
+    const BlkidLayoutResult result = DriveLayoutFromBlkid(table, sector_size);
+    ASSERT_EQ(result.error_number, 0);
+    const auto& e = result.layout.PartitionEntry;
+    EXPECT_EQ(result.layout.PartitionCount, 16u);
+    // libblkid counts 512-byte units; HiddenSectors counts the drive's own sectors.
+    EXPECT_EQ(e[0].StartingOffset, 2048 * 512);
+    EXPECT_EQ(e[0].HiddenSectors, 2048u * 512 / sector_size);
+    EXPECT_EQ(e[1].RecognizedPartition, 0);  // 85h is extended to libblkid
+    EXPECT_EQ(e[1].PartitionNumber, 0u);
+    for (const size_t slot : {4u, 8u, 12u}) {
+      SCOPED_TRACE(slot);
+      EXPECT_EQ(e[slot].HiddenSectors, 0u);  // not reported: where its boot record lies
+      EXPECT_EQ(e[slot].RecognizedPartition, 1);
+      EXPECT_EQ(e[slot + 1].StartingOffset, 0);  // links are not reported at all
+      EXPECT_EQ(e[slot + 1].PartitionLength, 0);
+      EXPECT_EQ(e[slot + 1].HiddenSectors, 0u);
+      EXPECT_EQ(e[slot + 1].PartitionType, 0);
+    }
+    EXPECT_EQ(e[4].StartingOffset, 12048 * 512);
+    EXPECT_EQ(e[8].PartitionLength, 5000 * 512);
+    EXPECT_EQ(e[12].PartitionType, 0x83);
+    EXPECT_EQ(e[12].PartitionNumber, 4u);
+  }
 }
 
 TEST(BlkidDriveLayout, TablesThatDoNotFitTheRecord) {
-  EXPECT_EQ(DriveLayoutFromBlkid({"gpt", "uuid", {Primary(1, 2048, 100, 0)}}).error_number,
+  EXPECT_EQ(DriveLayoutFromBlkid({"gpt", "uuid", {Primary(1, 2048, 100, 0)}}, 512).error_number,
             EOPNOTSUPP);
 
-  const BlkidLayoutResult none = DriveLayoutFromBlkid({});
+  const BlkidLayoutResult none = DriveLayoutFromBlkid({}, 512);
   EXPECT_EQ(none.error_number, 0);
   EXPECT_EQ(none.layout.PartitionCount, 0u);
 
   BlkidPartitionTable many{"dos", "", {Primary(1, 100, 1000000, 0x0F)}};
   for (int k = 0; k < 63; ++k)
     many.partitions.push_back(Logical(5 + k, 200 + k * 100, 50, 0x83));
-  const BlkidLayoutResult full = DriveLayoutFromBlkid(many);
+  const BlkidLayoutResult full = DriveLayoutFromBlkid(many, 512);
   EXPECT_EQ(full.error_number, 0);
   EXPECT_EQ(full.layout.PartitionCount, 256u);
   many.partitions.push_back(Logical(68, 200 + 63 * 100, 50, 0x83));
-  EXPECT_EQ(DriveLayoutFromBlkid(many).error_number, ENOBUFS);
+  EXPECT_EQ(DriveLayoutFromBlkid(many, 512).error_number, ENOBUFS);
 }
 
 // --- Images made by sfdisk: the system's view against the rebuild from raw sectors ----------
@@ -141,17 +143,18 @@ struct BothViews {
   std::vector<std::string> messages;
 };
 
-BothViews ViewsOf(const std::filesystem::path& image) {
-  ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({image.string()}));
+BothViews ViewsOf(const std::filesystem::path& image, std::optional<uint32_t> sector_size = {}) {
+  const DiskContext disk =
+      MakeDiskContext(std::make_shared<ImageFileSource>(image.string()), sector_size);
   BothViews views;
-  views.reported = GetDriveLayout(0, [&](const std::string& m) { views.messages.push_back(m); });
-  views.rebuilt = BuildDriveLayoutFromSectors(0, SectorZero(image));
+  views.reported = GetDriveLayout(disk, [&](const std::string& m) { views.messages.push_back(m); });
+  views.rebuilt = BuildDriveLayoutFromSectors(disk, SectorZero(image));
   return views;
 }
 
-// Compares the two views entry by entry: `all` for every field, otherwise only the fields
-// libblkid reports (extent, type and numbering of partitions, not links or EBR offsets).
-void ExpectAgreement(const BothViews& views, bool all) {
+// Compares the two views entry by entry: every field libblkid reports must agree, and every
+// field it does not (the links, a logical partition's HiddenSectors) must be 0 in its view.
+void ExpectAgreement(const BothViews& views) {
   ASSERT_TRUE(views.reported.has_value());
   const TDriveLayoutInformation& os = *views.reported;
   const TDriveLayoutInformation& raw = views.rebuilt;
@@ -162,13 +165,16 @@ void ExpectAgreement(const BothViews& views, bool all) {
     const TPartitionInformation& b = raw.PartitionEntry[i];
     const bool link = i >= 4 && i % 4 != 0;
     const bool logical = i >= 4 && i % 4 == 0;
-    if (!all && link)
+    if (link) {
+      EXPECT_EQ(a.StartingOffset, 0) << "entry " << i + 1;
+      EXPECT_EQ(a.PartitionLength, 0) << "entry " << i + 1;
+      EXPECT_EQ(a.HiddenSectors, 0u) << "entry " << i + 1;
+      EXPECT_EQ(a.PartitionType, 0) << "entry " << i + 1;
       continue;
+    }
     EXPECT_EQ(a.StartingOffset, b.StartingOffset) << "entry " << i + 1;
     EXPECT_EQ(a.PartitionLength, b.PartitionLength) << "entry " << i + 1;
-    if (all || !logical) {
-      EXPECT_EQ(a.HiddenSectors, b.HiddenSectors) << "entry " << i + 1;
-    }
+    EXPECT_EQ(a.HiddenSectors, logical ? 0u : b.HiddenSectors) << "entry " << i + 1;
     EXPECT_EQ(a.PartitionNumber, b.PartitionNumber) << "entry " << i + 1;
     EXPECT_EQ(a.PartitionType, b.PartitionType) << "entry " << i + 1;
     EXPECT_EQ(a.BootIndicator, b.BootIndicator) << "entry " << i + 1;
@@ -195,7 +201,43 @@ TEST(DriveLayoutViews, AgreeOnSfdiskImages) {
     EXPECT_TRUE(views.messages.empty());
     ASSERT_TRUE(views.reported.has_value());
     EXPECT_EQ(views.reported->PartitionCount, c.count);
-    ExpectAgreement(views, true);
+    ExpectAgreement(views);
+  }
+}
+
+// parted keeps other gaps between boot records and logical partitions than sfdisk, and a long
+// sfdisk chain has later records nearer their partitions: nothing may be guessed there.
+TEST(DriveLayoutViews, AgreeOnPartedAndLongSfdiskChains) {
+  test::TempDir dir;
+  if (test::HaveTool("parted")) {
+    SCOPED_TRACE("parted");
+    const auto image = dir.path() / "parted.img";
+    CreateZeroFile(image, 64 << 20);
+    std::string output;
+    ASSERT_EQ(test::RunCommand("parted -s '" + image.string() +
+                                   "' mklabel msdos mkpart primary fat32 1MiB 9MiB"
+                                   " mkpart extended 9MiB 100% mkpart logical ext2 10MiB 20MiB"
+                                   " mkpart logical fat16 21MiB 30MiB"
+                                   " mkpart logical linux-swap 32MiB 40MiB 2>&1",
+                               &output),
+              0)
+        << output;
+    const BothViews views = ViewsOf(image);
+    EXPECT_TRUE(views.messages.empty());
+    ASSERT_TRUE(views.reported.has_value());
+    EXPECT_EQ(views.reported->PartitionCount, 16u);
+    ExpectAgreement(views);
+  }
+  if (test::HaveTool("sfdisk")) {
+    SCOPED_TRACE("partitions up to number 60, as many as sfdisk makes");
+    std::string script = "label: dos\n,,E\n";
+    for (int i = 0; i < 56; ++i)
+      script += ",1M,83\n";
+    const BothViews views = ViewsOf(SfdiskImage(dir, "sixty.img", 160, script));
+    EXPECT_TRUE(views.messages.empty());
+    ASSERT_TRUE(views.reported.has_value());
+    EXPECT_EQ(views.reported->PartitionCount, 4u + 4 * 56);
+    ExpectAgreement(views);
   }
 }
 
@@ -204,7 +246,7 @@ TEST(DriveLayoutViews, AgreeOnWhatLibblkidReportsForTheSampleImage) {
   // first one does: only what libblkid reports can agree.
   const BothViews views = ViewsOf(test::SampleImagePath());
   EXPECT_EQ(views.reported->PartitionCount, 16u);
-  ExpectAgreement(views, false);
+  ExpectAgreement(views);
 }
 
 TEST(GetDriveLayout, FailuresBeforeAndAfterTheOpen) {
@@ -213,30 +255,28 @@ TEST(GetDriveLayout, FailuresBeforeAndAfterTheOpen) {
   CreateZeroFile(zeros, 1 << 20);
   const auto gpt = test::HaveTool("sfdisk") ? SfdiskImage(dir, "gpt.img", 8, "label: gpt\n,2M\n")
                                             : std::filesystem::path();
-  ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths(
-      {(dir.path() / "missing.img").string(), zeros.string(), dir.path().string(), gpt.string()}));
+  const auto disk = [](const std::filesystem::path& path) {
+    return MakeDiskContext(std::make_shared<ImageFileSource>(path.string()));
+  };
   std::vector<std::string> messages;
   const auto box = [&](const std::string& m) { messages.push_back(m); };
 
-  EXPECT_FALSE(GetDriveLayout(-1, box));
-  EXPECT_FALSE(GetDriveLayout(256, box));
-  EXPECT_FALSE(GetDriveLayout(9, box));  // no such drive
-  EXPECT_FALSE(GetDriveLayout(0, box));  // cannot be opened
+  EXPECT_FALSE(GetDriveLayout(disk(dir.path() / "missing.img"), box));  // cannot be opened
   EXPECT_TRUE(messages.empty());
 
   // No partition table: the system sees no partitions.
-  const auto none = GetDriveLayout(1, box);
+  const auto none = GetDriveLayout(disk(zeros), box);
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->PartitionCount, 0u);
   EXPECT_TRUE(messages.empty());
 
   // Opened, but libblkid cannot probe a directory.
-  EXPECT_FALSE(GetDriveLayout(2, box));
+  EXPECT_FALSE(GetDriveLayout(disk(dir.path()), box));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "Invalid argument   87");
 
   if (!gpt.empty()) {
-    EXPECT_FALSE(GetDriveLayout(3, box));
+    EXPECT_FALSE(GetDriveLayout(disk(gpt), box));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "Operation not supported   50");
   }
@@ -276,8 +316,12 @@ TEST(ButtonIOCLT, ShowsBothViewsAndNothingOfAnEarlierDrive) {
 
   w.form.ButtonIOCLTClick();
   EXPECT_EQ(w.Lines(PaneId::kIOCTL2).size(), 2u + 8 * 12);
-  EXPECT_EQ(w.Lines(PaneId::kIOCTL2), w.Lines(PaneId::kIOCTL1));
+  EXPECT_EQ(w.Lines(PaneId::kIOCTL1).size(), 2u + 8 * 12);
   EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[0], "PartitionCount  = 12");
+  // The first logical partition: its start agrees, its HiddenSectors is not reported.
+  EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[2 + 8 * 4 + 1], w.Lines(PaneId::kIOCTL1)[2 + 8 * 4 + 1]);
+  EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[2 + 8 * 4 + 3], "HiddenSectors       = 00000000h");
+  EXPECT_EQ(w.Lines(PaneId::kIOCTL1)[2 + 8 * 4 + 3], "HiddenSectors       = 00000800h");
 
   w.SelectDrive(1);
   EXPECT_TRUE(w.Lines(PaneId::kIOCTL1).empty());  // cleared with the other panes
@@ -287,29 +331,45 @@ TEST(ButtonIOCLT, ShowsBothViewsAndNothingOfAnEarlierDrive) {
   EXPECT_TRUE(w.messages.empty());
 }
 
-TEST(ButtonIOCLT, OverlongChainEndsTheCommandAndKeepsTheRawPane) {
+TEST(ButtonIOCLT, AChainLinkingBackEndsThereAndAnOverlongOneEndsTheCommand) {
   test::TempDir dir;
-  test::DiskBytes disk(4096);
-  SectorBuffer mbr{};
-  test::PutEntry(mbr, 1, {.type = 0x0F, .start = 100, .size = 1000});
-  test::PutSignature(mbr);
-  disk.PutSector(0, mbr);
-  // A boot record that links back to itself.
-  disk.PutSector(100, test::EbrSector({.type = 0x83, .start = 1, .size = 10},
-                                      {.type = 0x05, .start = 0, .size = 1000}));
-  const auto image = dir.path() / "loop.img";
-  WriteImage(image, disk);
-  LayoutWindow w({image.string()});
-
-  w.view.Pane(PaneId::kIOCTL1).Append("former text");
-  w.form.ButtonIOCLTClick();
-  ASSERT_EQ(w.messages.size(), 1u);
-  EXPECT_NE(w.messages[0].find("BuildDriveLayoutFromSectors"), std::string::npos);
-  EXPECT_NE(w.messages[0].find("255 entries"), std::string::npos);
-  EXPECT_EQ(w.Lines(PaneId::kIOCTL1), std::vector<std::string>{"former text"});
-  // libblkid's own walk stops at the repeated record: the system's view is shown.
-  ASSERT_FALSE(w.Lines(PaneId::kIOCTL2).empty());
-  EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[0], "PartitionCount  = 8");
+  const auto chain_image = [&](const std::string& name, int records, uint32_t last_link) {
+    test::DiskBytes disk(4096);
+    SectorBuffer mbr{};
+    test::PutEntry(mbr, 1, {.type = 0x0F, .start = 100, .size = 1000});
+    test::PutSignature(mbr);
+    disk.PutSector(0, mbr);
+    for (int k = 0; k < records; ++k) {
+      const bool last = k + 1 == records;
+      const uint32_t next = last ? last_link : static_cast<uint32_t>(10 * (k + 1));
+      disk.PutSector(100 + 10 * static_cast<uint64_t>(k),
+                     test::EbrSector({.type = 0x83, .start = 1, .size = 5},
+                                     {.type = 0x05, .start = next, .size = 10}));
+    }
+    const auto image = dir.path() / name;
+    WriteImage(image, disk);
+    return image.string();
+  };
+  {
+    SCOPED_TRACE("the third record links back to the first");
+    LayoutWindow w({chain_image("loop.img", 3, 0)});
+    w.form.ButtonIOCLTClick();
+    EXPECT_TRUE(w.messages.empty());
+    ASSERT_FALSE(w.Lines(PaneId::kIOCTL1).empty());
+    EXPECT_EQ(w.Lines(PaneId::kIOCTL1)[0], "PartitionCount  = 16");
+    ASSERT_FALSE(w.Lines(PaneId::kIOCTL2).empty());
+    EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[0], "PartitionCount  = 16");
+  }
+  {
+    SCOPED_TRACE("63 records, one more than the record holds");
+    LayoutWindow w({chain_image("long.img", 63, 0)});
+    w.view.Pane(PaneId::kIOCTL1).Append("former text");
+    w.form.ButtonIOCLTClick();
+    ASSERT_FALSE(w.messages.empty());
+    EXPECT_NE(w.messages.back().find("BuildDriveLayoutFromSectors"), std::string::npos);
+    EXPECT_NE(w.messages.back().find("255 entries"), std::string::npos);
+    EXPECT_EQ(w.Lines(PaneId::kIOCTL1), std::vector<std::string>{"former text"});
+  }
 }
 
 TEST(ButtonIOCLT, WithoutAccessTheRawViewStillListsTheMbrCopy) {

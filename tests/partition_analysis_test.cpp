@@ -17,7 +17,7 @@ std::unique_ptr<Analysis> Analyze(const test::EntrySpec& spec, const SectorBuffe
   test::PutEntry(mbr, 1, spec);
   auto out = std::make_unique<Analysis>();
   out->result2.Append("stale");
-  AnalyzePartition(out->result1, out->result2, GetPartitionEntries(mbr)[0], 0, 1, boot,
+  AnalyzePartition(out->result1, out->result2, GetPartitionEntries(mbr)[0], DiskContext{}, 1, boot,
                    [](const std::string&) {});
   EXPECT_TRUE(out->result1.IsVisible());
   EXPECT_TRUE(out->result2.IsVisible());
@@ -62,10 +62,13 @@ TEST(PartitionAnalysis, EndSectorBeyond32BitsIsShownInFull) {
 }
 
 TEST(PartitionAnalysis, TypeCodeChoosesTheOutput) {
+  SectorBuffer fat16_record{};
+  test::PutText(fat16_record, 54, "FAT16   ");
   struct Case {
     uint8_t type;
     std::vector<std::string> first_lines;
     int count;
+    SectorBuffer boot{};
   } cases[] = {
       {0x01, {"-- DOS 12-Bit FAT --", "-- DOS 12-Bit FAT --"}, 2},
       {0x04, {"-- DOS 16-bit FAT (up to 32M) --", "-- DOS 16-bit FAT (up to 32M) --"}, 2},
@@ -80,10 +83,16 @@ TEST(PartitionAnalysis, TypeCodeChoosesTheOutput) {
        {"-- FAT16 VFAT logical-block-addressable VFAT (same as 06h but using LBA) --",
         "-- FAT Partition --- - FAT16 (LBA)"},
        30},
+      // Under 0Eh a record that names itself FAT16 is read with the FAT16 layout.
+      {0x0E,
+       {"-- FAT16 VFAT logical-block-addressable VFAT (same as 06h but using LBA) --",
+        "-- FAT Partition --- - FAT16 (LBA)"},
+       23,
+       fat16_record},
       {0x85, {"-- Linux extended --", "-- Linux extended --"}, 2},
   };
   for (const auto& c : cases) {
-    const auto a = Analyze({.type = c.type, .start = 2048, .size = 4096});
+    const auto a = Analyze({.type = c.type, .start = 2048, .size = 4096}, c.boot);
     ASSERT_EQ(a->result2.Count(), c.count) << int(c.type);
     EXPECT_EQ(a->result2.Line(0), c.first_lines[0]) << int(c.type);
     EXPECT_EQ(a->result2.Line(1), c.first_lines[1]) << int(c.type);

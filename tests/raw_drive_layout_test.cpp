@@ -65,8 +65,7 @@ struct LayoutDisk {
 
 TDriveLayoutInformation BuildFrom(const std::shared_ptr<ScriptedDriveSource>& drive,
                                   const SectorBuffer& mbr) {
-  ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
-  return BuildDriveLayoutFromSectors(0, mbr);
+  return BuildDriveLayoutFromSectors(test::ContextOf(drive), mbr);
 }
 
 TEST(RawDriveLayout, TwoPrimaryPartitionsAndTwoEmptyEntries) {
@@ -152,8 +151,7 @@ TEST(RawDriveLayout, PrimaryEntriesComeFromTheCopyInMemoryEvenWithoutTheDrive) {
   LayoutDisk d;
   d.PutMbr(
       {{.type = 0x07, .start = 2048, .size = 4096}, {.type = 0x0F, .start = 8192, .size = 99}});
-  ScopedActiveCatalogue no_drives(DriveCatalogue{});
-  const TDriveLayoutInformation layout = BuildDriveLayoutFromSectors(0, d.mbr);
+  const TDriveLayoutInformation layout = BuildDriveLayoutFromSectors(DiskContext{}, d.mbr);
   EXPECT_EQ(layout.PartitionCount, 4u);
   EXPECT_EQ(ShownOf(layout.PartitionEntry[0]), (Shown{2048, 4096, 2048, 1, 0x07, 0, 1}));
 }
@@ -184,11 +182,15 @@ TEST(RawDriveLayout, ChainIsBoundAt255Entries) {
     EXPECT_THROW(BuildFrom(d.Drive(), mbr), DriveLayoutChainTooLong);
   }
   {
-    // A record that links back to itself.
+    // A record that links back to itself ends its chain; what was read is kept.
     LayoutDisk d;
     d.PutMbr({{.type = 0x05, .start = 1000, .size = 200}});
     d.PutEbr(1000, {.type = 0x83, .start = 1, .size = 99}, {.type = 0x05, .start = 0, .size = 200});
-    EXPECT_THROW(BuildFrom(d.Drive(), d.mbr), DriveLayoutChainTooLong);
+    const auto drive = d.Drive();
+    const TDriveLayoutInformation layout = BuildFrom(drive, d.mbr);
+    EXPECT_EQ(layout.PartitionCount, 8u);
+    EXPECT_EQ(layout.PartitionEntry[4].PartitionNumber, 1u);
+    EXPECT_EQ(drive->ReadCount(), 1u);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "layout/blkid_drive_layout.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -63,11 +64,26 @@ TEST(ReportLayoutCli, BothPanesUnderTheirHeadingsAgreeForAnSfdiskImage) {
   ASSERT_NE(system, lines.end());
   ASSERT_NE(raw, lines.end());
   EXPECT_EQ(*(system - 1), "");
-  const std::vector<std::string> system_pane(system + 1, raw - 1);
+  // Under the system's heading, one line names what libblkid does not report.
+  ASSERT_NE(system + 1, raw);
+  EXPECT_EQ(*(system + 1), kBlkidUnreportedFields);
+  const std::vector<std::string> system_pane(system + 2, raw - 1);
   const std::vector<std::string> raw_pane(raw + 1, lines.end());
   ASSERT_EQ(raw_pane.size(), 2u + 8 * 16);
   EXPECT_EQ(raw_pane[0], "PartitionCount  = 16");
-  EXPECT_EQ(system_pane, raw_pane);
+  // The raw view as the system shows it: links and logical HiddenSectors zero.
+  std::vector<std::string> expected = raw_pane;
+  for (size_t entry = 4; entry < 16; ++entry) {
+    const size_t first = 2 + 8 * entry + 1;
+    for (size_t line = first; line < first + 7; ++line) {
+      std::string& text = expected[line];
+      const bool hidden = line == first + 2;
+      if (entry % 4 == 0 && !hidden)
+        continue;
+      text = text.substr(0, 22) + (line < first + 3 ? "00000000h" : "0");
+    }
+  }
+  EXPECT_EQ(system_pane, expected);
 }
 
 TEST(ReportLogCli, WritesTheLinesItPrintsAsTheLogFile) {

@@ -49,6 +49,17 @@ void DiskBytes::PutSector(uint64_t lba, const SectorBuffer& sector) {
   std::copy(sector.begin(), sector.end(), bytes_.begin() + static_cast<long>(lba * kSectorBytes));
 }
 
+DiskContext ContextOf(std::shared_ptr<const DriveSource> drive, uint32_t sector_size) {
+  DiskContext context;
+  context.location = drive->Location();
+  context.kind = drive->Kind();
+  context.size_bytes = drive->QuerySize().bytes;
+  context.logical_sector_size = sector_size;
+  context.physical_sector_size = sector_size;
+  context.source = std::move(drive);
+  return context;
+}
+
 DriveCatalogue CatalogueOf(std::vector<std::shared_ptr<ScriptedDriveSource>> drives) {
   std::vector<std::shared_ptr<const DriveSource>> sources(drives.begin(), drives.end());
   return DriveCatalogue(std::move(sources));

@@ -44,6 +44,9 @@ class DiskBytes {
 // A catalogue with the given scripted drives as drives 0, 1, ...
 DriveCatalogue CatalogueOf(std::vector<std::shared_ptr<ScriptedDriveSource>> drives);
 
+// A context of `drive` with the given logical sector size, made without reading the drive.
+DiskContext ContextOf(std::shared_ptr<const DriveSource> drive, uint32_t sector_size = 512);
+
 // A fresh temporary directory, removed with the object.
 class TempDir {
  public:

@@ -1,5 +1,7 @@
 #include "app/argument_scanner.h"
 
+#include "diskio/disk_context.h"
+
 #include <charconv>
 
 namespace bootlens {
@@ -43,6 +45,15 @@ PartitionArgument ParsePartitionArgument(const std::optional<std::string>& text)
   if (!number || *number < 1 || *number > 4)
     return {std::nullopt, "--partition takes a number from 1 to 4, not '" + *text + "'"};
   return {number, ""};
+}
+
+SectorSizeArgument ParseSectorSizeArgument(const std::optional<std::string>& text) {
+  if (!text)
+    return {std::nullopt, "--sector-size needs a size in bytes"};
+  const auto number = ParseInt(*text);
+  if (!number || *number < 0 || !IsSupportedSectorSize(static_cast<uint32_t>(*number)))
+    return {std::nullopt, "--sector-size takes 512 or 4096, not '" + *text + "'"};
+  return {static_cast<uint32_t>(*number), ""};
 }
 
 }  // namespace bootlens

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,5 +39,12 @@ struct PartitionArgument {
   std::string error;
 };
 PartitionArgument ParsePartitionArgument(const std::optional<std::string>& text);
+
+// The value of a --sector-size option: 512 or 4096, or the one-line reason it is neither.
+struct SectorSizeArgument {
+  std::optional<uint32_t> bytes;
+  std::string error;
+};
+SectorSizeArgument ParseSectorSizeArgument(const std::optional<std::string>& text);
 
 }  // namespace bootlens

@@ -14,10 +14,10 @@
 namespace bootlens {
 namespace {
 
-// Eight bytes of sector 0 cut at the first zero byte, with characters up to code 32 removed
+// A file-system name field cut at the first zero byte, with characters up to code 32 removed
 // from both ends.
-std::string TypeField(const SectorBuffer& sector, size_t offset) {
-  std::string text(reinterpret_cast<const char*>(sector.data() + offset), 8);
+std::string TypeField(const ByteField<8>& field) {
+  std::string text(field.begin(), field.end());
   if (auto zero = text.find('\0'); zero != std::string::npos)
     text.resize(zero);
   size_t begin = 0;
@@ -40,11 +40,11 @@ void ZeroUndelivered(SectorBuffer& buffer, const TSectorReadResult& read) {
 }
 
 void MainForm::DecideDiskType() {
-  const SectorBuffer& mbr = sectors_[0];
-  if (std::string fat = TypeField(mbr, 54); fat == "FAT12" || fat == "FAT16") {
+  const FatBootRecord record = DecodeFatBootRecord(sectors_[0]);
+  if (std::string fat = TypeField(record.fat16.fs_type); fat == "FAT12" || fat == "FAT16") {
     view_.SetLabelText(LabelId::kDiskType, fat);
     disk_type_ = kDiskTypeFat1216;
-  } else if (TypeField(mbr, 82) == "FAT32") {
+  } else if (TypeField(record.fat32.fs_type) == "FAT32") {
     view_.SetLabelText(LabelId::kDiskType, "FAT32");
     disk_type_ = kDiskTypeFat32;
   } else {
@@ -78,7 +78,7 @@ void MainForm::ReadBootRecordsForDisplay(const PartitionEntries& entries) {
     }
     try {
       TSectorReadResult read;
-      ReadSectorLBA(buffer, drive, 512, start, read);
+      ReadSectorLBA(buffer, drive, SectorSize(), start, read);
       ZeroUndelivered(buffer, read);
     } catch (const std::exception&) {
       view_.ShowMessage("Exception - dLbaStart = " + Dec(start));
@@ -94,7 +94,7 @@ int32_t MainForm::DisplayMBR() {
 
   TSectorReadResult read;
   try {
-    ReadSectorLBA(sectors_[0], drive, 512, 0, read);
+    ReadSectorLBA(sectors_[0], drive, SectorSize(), 0, read);
   } catch (const std::exception&) {
     view_.ShowMessage("Exception in DisplayMBR / ReadSectorLBA()");
     return -1;
@@ -125,7 +125,8 @@ int32_t MainForm::DisplayMBR() {
       view_.SetMessagesPanelVisible(true);
     }
     for (int n = 1; n <= 4; ++n) {
-      const uint32_t size_mib = ShowPartitionEntry(view_.Pane(PartitionPane(n)), entries[n - 1]);
+      const uint32_t size_mib =
+          ShowPartitionEntry(view_.Pane(PartitionPane(n)), entries[n - 1], SectorSize());
       if (n == 1)
         partition_one_size_mib_ = static_cast<int32_t>(size_mib);
     }

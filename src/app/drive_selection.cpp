@@ -7,14 +7,11 @@
 #include "text/number_format.h"
 
 namespace bootlens {
-namespace {
-
-void ShowDriveLocation(MainView& view, int32_t drive_number) {
-  const auto drive = ActiveCatalogue().Find(drive_number);
-  view.SetLabelText(LabelId::kDriveLocation, drive != nullptr ? drive->Location() : "no drive");
+void MainForm::OpenSelectedDisk() {
+  disk_ = ActiveCatalogue().OpenContext(view_.DriveNumber());
+  view_.SetLabelText(LabelId::kDriveLocation, disk_ ? disk_->location : "no drive");
+  view_.SetLabelText(LabelId::kSectorSize, disk_ ? SectorSizeText(*disk_) : "");
 }
-
-}  // namespace
 
 void MainForm::FormCreate() {
   RunGuarded([this] {
@@ -23,7 +20,7 @@ void MainForm::FormCreate() {
     drive_number_limit_ = 26;
     selected_partition_ = 1;
     ShowDriveIdentity(view_.DriveNumber());
-    ShowDriveLocation(view_, view_.DriveNumber());
+    OpenSelectedDisk();
     DisplayMBR();
     AnalyzePartitionsClickUnguarded(Sender::kForm);
   });
@@ -53,7 +50,7 @@ void MainForm::SpinEdit1ChangeUnguarded() {
     view_.SetDriveNumber(drive_number_limit_);
   const int32_t drive = view_.DriveNumber();
   const int32_t code = ShowDriveIdentity(drive);
-  ShowDriveLocation(view_, drive);
+  OpenSelectedDisk();
   try {
     if (code == 0) {
       ClearResultPanes();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/view.h"
+#include "diskio/disk_context.h"
 #include "diskio/sector_buffer.h"
 #include "diskio/sector_read.h"
 #include "diskmap/disk_map.h"
@@ -58,6 +59,8 @@ class MainForm {
   void HighlightPartitionButton(uint8_t selected);
   void HideOtherPartitions(bool hide);
   int32_t ShowDriveIdentity(int32_t drive_number);
+  // Opens the context of the selected drive and shows its location and sector size.
+  void OpenSelectedDisk();
 
   // State, read by the front ends and tests.
   const SectorBuffer& Sector(int index) const { return sectors_.at(static_cast<size_t>(index)); }
@@ -67,6 +70,9 @@ class MainForm {
   uint8_t DiskType() const { return disk_type_; }
   MainView& View() { return view_; }
   const std::optional<DiskMap>& CurrentDiskMap() const { return disk_map_; }
+  // The selected drive's context; nullptr when the number names no drive.
+  const DiskContext* Disk() const { return disk_ ? &*disk_ : nullptr; }
+  uint32_t SectorSize() const { return disk_ ? disk_->logical_sector_size : 512; }
 
  private:
   void RunGuarded(const std::function<void()>& command);
@@ -78,6 +84,7 @@ class MainForm {
   void ShowDiskMapUnguarded();
 
   MainView& view_;
+  std::optional<DiskContext> disk_;
   std::array<SectorBuffer, 5> sectors_{};
   int32_t partition_one_size_mib_ = 0;
   int32_t drive_number_limit_ = 26;

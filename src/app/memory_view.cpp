@@ -4,9 +4,13 @@ namespace bootlens {
 
 MemoryView::MemoryView(MessageSink message_sink) : message_sink_(std::move(message_sink)) {
   // The controls' design-time texts and colours.
-  labels_ = {{LabelId::kVendorId, "VendorId"},           {LabelId::kProductId, "ProductID"},
-             {LabelId::kSerialNumber, "SerialNumber"},   {LabelId::kDiskType, "Disk Type"},
-             {LabelId::kBootRecordTitle, "Boot Record"}, {LabelId::kDriveLocation, ""}};
+  labels_ = {{LabelId::kVendorId, "VendorId"},
+             {LabelId::kProductId, "ProductID"},
+             {LabelId::kSerialNumber, "SerialNumber"},
+             {LabelId::kDiskType, "Disk Type"},
+             {LabelId::kBootRecordTitle, "Boot Record"},
+             {LabelId::kDriveLocation, ""},
+             {LabelId::kSectorSize, ""}};
   constexpr PaneId kAll[] = {
       PaneId::kMBRhex,   PaneId::kMBRascii, PaneId::kPBRhex, PaneId::kPBRascii, PaneId::kPart1,
       PaneId::kPart2,    PaneId::kPart3,    PaneId::kPart4,  PaneId::kResult1,  PaneId::kResult2,

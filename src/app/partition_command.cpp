@@ -51,7 +51,7 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
   for (size_t i = 0; i < 4; ++i) {
     SectorBuffer& buffer = sectors_[i + 1];
     if (entries[i].dLbaStart() != 0) {
-      ReadSectorLBA(buffer, drive, 512, entries[i].dLbaStart(), status[i]);
+      ReadSectorLBA(buffer, drive, SectorSize(), entries[i].dLbaStart(), status[i]);
       ZeroUndelivered(buffer, status[i]);
     } else {
       // Nothing to read: the buffer must not keep another partition's or drive's sector.
@@ -81,8 +81,11 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
       ShowSectorHex(view_.Pane(PaneId::kPBRhex), sectors_[n]);
       ShowSectorAscii(view_.Pane(PaneId::kPBRascii), sectors_[n]);
     }
-    AnalyzePartition(view_.Pane(PaneId::kResult1), view_.Pane(PaneId::kResult2), entry, drive, n,
-                     sectors_[n], [this](const std::string& text) { view_.ShowMessage(text); });
+    // Without a drive behind the number every read of the analysis fails.
+    const DiskContext no_disk;
+    AnalyzePartition(view_.Pane(PaneId::kResult1), view_.Pane(PaneId::kResult2), entry,
+                     disk_ ? *disk_ : no_disk, n, sectors_[n],
+                     [this](const std::string& text) { view_.ShowMessage(text); });
   }
 
   UpdateBracket bracket(view_);

@@ -40,6 +40,7 @@ enum class LabelId {
   kDiskType,
   kBootRecordTitle,  // the caption above the boot-record dumps
   kDriveLocation,    // which device node or image file the selected drive number is
+  kSectorSize,       // the logical sector size the analysis uses and where it came from
 };
 
 enum class PageId {

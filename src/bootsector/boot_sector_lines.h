@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diskio/sector_buffer.h"
+#include "bootsector/bios_parameter_block.h"
 
 namespace bootlens {
 
@@ -16,12 +16,9 @@ std::string NumericLine(const std::string& label, uint64_t value, int min_hex_di
                         const std::string& separator);
 
 // "XX XX XX" of the three boot code bytes at offsets 0..2.
-std::string BootCodeText(const SectorBuffer& sector);
+std::string BootCodeText(const BootRecordFrame& frame);
 
 // The 16-bit boot signature at offset 510 as exactly four hex digits (55h AAh gives AA55).
-std::string BootSignatureText(const SectorBuffer& sector);
-
-// A text field of the sector, via CharFieldToText with the count equal to the length.
-std::string FieldText(const SectorBuffer& sector, size_t offset, int length);
+std::string BootSignatureText(const BootRecordFrame& frame);
 
 }  // namespace bootlens

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "bootsector/fat_boot_record.h"
 #include "diskio/sector_buffer.h"
 #include "text/text_pane.h"
 
@@ -9,5 +10,6 @@ namespace bootlens {
 
 // Appends the 22 lines of a FAT12/FAT16 boot record; `partition_type` names the type.
 int32_t ShowFat16BootSector(TextPane& pane, const SectorBuffer& sector, uint8_t partition_type);
+int32_t ShowFat16BootSector(TextPane& pane, const FatBootRecord& record, uint8_t partition_type);
 
 }  // namespace bootlens

@@ -2,32 +2,34 @@
 
 #include "bootsector/boot_sector_lines.h"
 #include "bootsector/generic_boot_sector.h"
-#include "diskio/little_endian.h"
 #include "partitions/partition_type_names.h"
 
 namespace bootlens {
 
-int32_t ShowFat32BootSector(TextPane& pane, const SectorBuffer& s, uint8_t partition_type) {
-  const uint8_t* p = s.data();
+int32_t ShowFat32BootSector(TextPane& pane, const SectorBuffer& sector, uint8_t partition_type) {
+  return ShowFat32BootSector(pane, DecodeFatBootRecord(sector), partition_type);
+}
+
+int32_t ShowFat32BootSector(TextPane& pane, const FatBootRecord& record, uint8_t partition_type) {
+  const Fat32Extension& fat32 = record.fat32;
   pane.Append("-- FAT Partition --- - " + ShortTypeName(partition_type));
-  pane.Append("BootCode       (Hex) = " + BootCodeText(s));
-  pane.Append("OEMname              = " + FieldText(s, 3, 8));
+  pane.Append("BootCode       (Hex) = " + BootCodeText(record.frame));
+  pane.Append("OEMname              = " + FieldText(record.frame.oem_name));
   pane.Append("-- BIOS parameter block");
-  ShowBiosParameterBlock(pane, s);
+  ShowBiosParameterBlock(pane, record.bpb);
   pane.Append("-- Extended BIOS Parameter Block");
-  pane.Append(NumericLine("SectorsPerFat32      = ", ReadLe32(p + 36), 4));
-  pane.Append(NumericLine("Flags                = ", ReadLe16(p + 40), 4));
-  pane.Append(NumericLine("FAT32Version         = ", ReadLe16(p + 42), 4));
-  pane.Append(NumericLine("RootDirStartCluster  = ", ReadLe32(p + 44), 4));
-  pane.Append(NumericLine("FileSystemInfoSectNum= ", ReadLe16(p + 48), 4));
-  pane.Append(NumericLine("BackupSec            = ", ReadLe16(p + 50), 4));
-  // The drive number byte and the reserved byte after it, read as one word.
-  pane.Append(NumericLine("DriveNumber          = ", ReadLe16(p + 64), 4));
-  pane.Append(NumericLine("ExtendedSignature    = ", p[66], 4));
-  pane.Append(NumericLine("SerialNumber         = ", ReadLe32(p + 67), 4));
-  pane.Append("VolumeName           = " + FieldText(s, 71, 11));
-  pane.Append("FATName              = " + FieldText(s, 82, 8));
-  pane.Append("BootSignature        = " + BootSignatureText(s));
+  pane.Append(NumericLine("SectorsPerFat32      = ", fat32.sectors_per_fat, 4));
+  pane.Append(NumericLine("Flags                = ", fat32.flags, 4));
+  pane.Append(NumericLine("FAT32Version         = ", fat32.version, 4));
+  pane.Append(NumericLine("RootDirStartCluster  = ", fat32.root_cluster, 4));
+  pane.Append(NumericLine("FileSystemInfoSectNum= ", fat32.fsinfo_sector, 4));
+  pane.Append(NumericLine("BackupSec            = ", fat32.backup_boot_sector, 4));
+  pane.Append(NumericLine("DriveNumber          = ", fat32.drive_number_word, 4));
+  pane.Append(NumericLine("ExtendedSignature    = ", fat32.boot_signature, 4));
+  pane.Append(NumericLine("SerialNumber         = ", fat32.serial, 4));
+  pane.Append("VolumeName           = " + FieldText(fat32.volume_label));
+  pane.Append("FATName              = " + FieldText(fat32.fs_type));
+  pane.Append("BootSignature        = " + BootSignatureText(record.frame));
   return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "bootsector/ntfs_boot_sector.h"
 
 #include "bootsector/boot_sector_lines.h"
-#include "diskio/little_endian.h"
 #include "text/number_format.h"
 
 namespace bootlens {
@@ -14,28 +13,31 @@ std::string SignedLine(const std::string& label, uint64_t bits) {
 
 }  // namespace
 
-int32_t ShowNtfsBootSector(TextPane& pane, const SectorBuffer& s) {
-  const uint8_t* p = s.data();
+int32_t ShowNtfsBootSector(TextPane& pane, const SectorBuffer& sector) {
+  return ShowNtfsBootSector(pane, DecodeNtfsBootRecord(sector));
+}
+
+int32_t ShowNtfsBootSector(TextPane& pane, const NtfsBootRecord& record) {
+  const BiosParameterBlock& bpb = record.bpb;
   pane.Append("-- NTFS Partition -- - ---------");
-  pane.Append("BootCode       (Hex) = " + BootCodeText(s));
-  pane.Append("OEMname              = " + FieldText(s, 3, 8));
-  pane.Append(NumericLine("BytesPerSec          = ", ReadLe16(p + 11), 1));
-  pane.Append(NumericLine("SecPerClust          = ", p[13], 1));
-  pane.Append(NumericLine("ReservedSectors      = ", ReadLe16(p + 14), 1));
-  pane.Append(NumericLine("MediaDescriptor      = ", p[21], 1));
-  pane.Append(NumericLine("SectorsPerTrack      = ", ReadLe16(p + 24), 1));
-  pane.Append(NumericLine("NumOfHeads           = ", ReadLe16(p + 26), 1));
-  pane.Append(NumericLine("HiddenSectors        = ", ReadLe32(p + 28), 4));
-  pane.Append(SignedLine("SectorSize   (Int64) = ", ReadLe64(p + 40)));
-  pane.Append(SignedLine("MTFCluster   (Int64) = ", ReadLe64(p + 48)));
-  pane.Append(SignedLine("MTFMirrorCluster  64 = ", ReadLe64(p + 56)));
-  pane.Append(NumericLine("ClustersPerFileRec   = ", ReadLe32(p + 64), 4));
-  pane.Append(NumericLine("ClustersPerIndexBlock= ", ReadLe32(p + 68), 4));
-  const uint64_t serial = ReadLe64(p + 72);
-  pane.Append("SerialNumber         = " + Dec(static_cast<int64_t>(serial)));
-  pane.Append("                     = ( " + Hex(serial, 4) + "h )");
-  pane.Append(NumericLine("Checksum             = ", ReadLe32(p + 80), 4));
-  pane.Append("BootSignature        = " + BootSignatureText(s));
+  pane.Append("BootCode       (Hex) = " + BootCodeText(record.frame));
+  pane.Append("OEMname              = " + FieldText(record.frame.oem_name));
+  pane.Append(NumericLine("BytesPerSec          = ", bpb.bytes_per_sector, 1));
+  pane.Append(NumericLine("SecPerClust          = ", bpb.sectors_per_cluster, 1));
+  pane.Append(NumericLine("ReservedSectors      = ", bpb.reserved_sectors, 1));
+  pane.Append(NumericLine("MediaDescriptor      = ", bpb.media_descriptor, 1));
+  pane.Append(NumericLine("SectorsPerTrack      = ", bpb.sectors_per_track, 1));
+  pane.Append(NumericLine("NumOfHeads           = ", bpb.heads, 1));
+  pane.Append(NumericLine("HiddenSectors        = ", bpb.hidden_sectors, 4));
+  pane.Append(SignedLine("SectorSize   (Int64) = ", record.total_sectors));
+  pane.Append(SignedLine("MTFCluster   (Int64) = ", record.mft_cluster));
+  pane.Append(SignedLine("MTFMirrorCluster  64 = ", record.mft_mirror_cluster));
+  pane.Append(NumericLine("ClustersPerFileRec   = ", record.clusters_per_file_record, 4));
+  pane.Append(NumericLine("ClustersPerIndexBlock= ", record.clusters_per_index_block, 4));
+  pane.Append("SerialNumber         = " + Dec(static_cast<int64_t>(record.serial)));
+  pane.Append("                     = ( " + Hex(record.serial, 4) + "h )");
+  pane.Append(NumericLine("Checksum             = ", record.checksum, 4));
+  pane.Append("BootSignature        = " + BootSignatureText(record.frame));
   return 0;
 }
 

@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
               << ")\n";
     return 0;
   }
-  SetActiveCatalogue(options.paths.empty() ? DriveCatalogue::FromSystem()
-                                           : DriveCatalogue::FromPaths(options.paths));
+  DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
+                                                   : DriveCatalogue::FromPaths(options.paths);
+  catalogue.SetSectorSizeOption(options.sector_size);
+  SetActiveCatalogue(std::move(catalogue));
   if (options.list) {
     PrintDriveList(std::cout);
     return 0;

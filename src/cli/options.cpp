@@ -20,6 +20,8 @@ std::string ReportUsage() {
          "  --log              also write the report's lines as a log file (CR LF line ends)\n"
          "                     into the current directory and name it on standard error\n"
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
+         "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
+         "                     the image says of itself, else 512); block devices use their own\n"
          "  --map              print the disk map instead: every partition of the MBR, its\n"
          "                     extended chains and the GPT, the file system in each, and\n"
          "                     what is wrong; asked-for parts follow it\n"
@@ -60,6 +62,11 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
         return {std::nullopt, partition.error};
       options.partition = *partition.number;
       options.partition_given = true;
+    } else if (arg == "--sector-size") {
+      const SectorSizeArgument size = ParseSectorSizeArgument(scan.Value());
+      if (!size.bytes)
+        return {std::nullopt, size.error};
+      options.sector_size = size.bytes;
     } else if (arg == "--boot-record") {
       options.boot_record = true;
     } else if (arg == "--layout") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ struct ReportOptions {
   int drive = 0;
   std::string comment;
   int partition = 1;
+  std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
   bool partition_given = false;
   bool boot_record = false;
   bool layout = false;

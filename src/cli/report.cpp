@@ -10,6 +10,7 @@
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "diskmap/disk_map_lines.h"
+#include "layout/blkid_drive_layout.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
 
@@ -24,6 +25,7 @@ void PrintPane(std::ostream& out, const TextPane& pane) {
 // The layout panes under headings naming where each comes from.
 void PrintLayoutPanes(std::ostream& out, MainView& view) {
   out << '\n' << "Partition Table as the system reports it (libblkid) :" << '\n';
+  out << kBlkidUnreportedFields << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL2));
   out << '\n' << "EXPERIMENTAL:    Self retrieved by RAWREADING sectors :" << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL1));
@@ -83,6 +85,9 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
 
   MainForm form(view);
   form.FormCreate();
+  // The report's lines are the window's; a sector size other than 512 is said beside them.
+  if (const DiskContext* disk = form.Disk(); disk != nullptr && disk->logical_sector_size != 512)
+    err << "bootlens-report: " << disk->location << ": " << SectorSizeText(*disk) << '\n';
   const bool sector_zero_read = view.Pane(PaneId::kMBRhex).Count() > 0;
   if (options.partition_given)
     form.AnalyzePartitionsClick(PartitionButton(options.partition));

@@ -34,7 +34,7 @@ BlkidPartition ReadPartition(blkid_partition partition) {
 
 }  // namespace
 
-BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location) {
+BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t sector_size) {
   BlkidPartitionAnswer answer;
   // The descriptor is ours and read-only; libblkid only borrows it.
   const UniqueFd fd = UniqueFd::OpenReadOnly(location);
@@ -51,6 +51,12 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location) {
   errno = 0;
   if (blkid_probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
     answer.probe_error = ErrnoOr(EIO);
+    return answer;
+  }
+  // An image file has no sector size of its own: libblkid must read its tables in the one the
+  // disk was partitioned with.
+  if (sector_size != 0 && blkid_probe_set_sectorsize(probe.get(), sector_size) != 0) {
+    answer.probe_error = ErrnoOr(EINVAL);
     return answer;
   }
   // Only the partition chain: a file system signature on the whole drive must not make

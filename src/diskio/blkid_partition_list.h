@@ -37,8 +37,9 @@ struct BlkidPartitionAnswer {
 };
 
 // Opens `location` (a block device node or an image file) read-only and asks libblkid for its
-// partition table. The Linux counterpart of the drive-layout request: libblkid is the parser
-// behind udev's partition properties and lsblk.
-BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location);
+// partition table, its sectors taken to be `sector_size` bytes (0: libblkid's own choice). The
+// Linux counterpart of the drive-layout request: libblkid is the parser behind udev's
+// partition properties and lsblk.
+BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t sector_size = 0);
 
 }  // namespace bootlens

@@ -76,6 +76,11 @@ std::string SectorSizeOriginText(SectorSizeOrigin origin) {
   return "default";
 }
 
+std::string SectorSizeText(const DiskContext& disk) {
+  return std::to_string(disk.logical_sector_size) + "-byte sectors (" +
+         SectorSizeOriginText(disk.sector_size_origin) + ")";
+}
+
 bool IsSupportedSectorSize(uint32_t bytes) {
   return bytes == kDefaultSectorSize || bytes == kLargeSectorSize;
 }
@@ -123,6 +128,8 @@ DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,
   if (sector_size_option) {
     context.logical_sector_size = *sector_size_option;
     context.sector_size_origin = SectorSizeOrigin::kOption;
+  } else if (context.kind != DriveKind::kImageFile) {
+    // Only an image file may say its sector size of itself.
   } else if (!HasGptSignatureAt(*context.source, kDefaultSectorSize) &&
              HasGptSignatureAt(*context.source, kLargeSectorSize)) {
     context.logical_sector_size = kLargeSectorSize;

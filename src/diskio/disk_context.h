@@ -19,6 +19,10 @@ enum class SectorSizeOrigin {
   kImageBoot,  // an image whose first partition's boot record declares the sector size
 };
 
+// "4096-byte sectors (device)": the logical sector size and where it came from.
+struct DiskContext;
+std::string SectorSizeText(const DiskContext& disk);
+
 // A short phrase for the origin: "default", "--sector-size", "device", "GPT header", ...
 std::string SectorSizeOriginText(SectorSizeOrigin origin);
 

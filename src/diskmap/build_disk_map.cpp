@@ -11,6 +11,8 @@
 #include "diskmap/disk_map_findings.h"
 #include "diskmap/file_system_probe.h"
 #include "diskmap/partition_device_name.h"
+#include "partitions/extended_chain.h"
+#include "partitions/extended_chain_walk.h"
 #include "partitions/gpt_type_names.h"
 #include "partitions/partition_type_names.h"
 #include "text/number_format.h"
@@ -75,12 +77,66 @@ MapPartition MbrPartition(uint32_t number, PartitionScheme scheme, uint8_t boot_
   partition.size = size;
   partition.mbr_type = type;
   partition.type = Hex(type, 2) + "h";
-  partition.type_name = LongTypeName(type);
+  partition.type_name = ShortTypeName(type);
   partition.flags = MbrFlags(boot_flag);
   return partition;
 }
 
-void AddMbrPartitions(DiskMap& map) {
+ChainEnd EndOf(const ExtendedChain& chain, uint64_t declared_end) {
+  switch (chain.stop) {
+    case ChainStop::kLastRecord:
+      return ChainEnd::kLastRecord;
+    case ChainStop::kLinkOutside:
+      // The walk was held to the disk; a link inside the partition but past the disk says so.
+      return chain.stop_position < declared_end ? ChainEnd::kLinkPastDisk : ChainEnd::kLinkOutside;
+    case ChainStop::kLoop:
+      return ChainEnd::kLoop;
+    case ChainStop::kLimit:
+      return ChainEnd::kLimit;
+    case ChainStop::kReadError:
+      break;
+  }
+  return ChainEnd::kReadError;
+}
+
+// Walks the chain of the extended partition in `slot`, held to the disk, and adds its
+// logical partitions numbered on from `next_number`, as the kernel numbers them.
+void AddLogicalPartitions(const DiskContext& disk, uint32_t slot, const MbrSlot& extended,
+                          uint32_t& next_number, DiskMap& map) {
+  ChainSummary summary;
+  summary.slot = slot;
+  summary.base = extended.start;
+  const uint64_t sectors = map.sector_count;
+  if (extended.start >= sectors) {
+    summary.end = ChainEnd::kStartPastDisk;
+    summary.stop_position = extended.start;
+    map.chains.push_back(summary);
+    return;
+  }
+  const uint64_t declared_end = uint64_t{extended.start} + extended.size;
+  const uint64_t on_disk = std::min<uint64_t>(extended.size, sectors - extended.start);
+  const ExtendedChain chain =
+      WalkExtendedChain(disk, extended.start, on_disk, static_cast<size_t>(kMaxChainTables));
+  summary.records = chain.records.size();
+  summary.end = EndOf(chain, declared_end);
+  summary.stop_position = chain.stop_position;
+  summary.read_error = chain.read_failure.error_number;
+  for (const ExtendedBootRecord& record : chain.records) {
+    if (record.signature != 0xAA55)
+      summary.unsigned_records.push_back(record.position);
+    const TPartitionEntry& logical = record.logical;
+    if (logical.PartitionType() == 0 || logical.dLbaSize() == 0)
+      continue;
+    MapPartition partition =
+        MbrPartition(next_number++, PartitionScheme::kLogical, logical.bBootFlag(),
+                     logical.PartitionType(), record.LogicalStart(), logical.dLbaSize());
+    partition.table_sector = record.position;
+    map.partitions.push_back(std::move(partition));
+  }
+  map.chains.push_back(std::move(summary));
+}
+
+void AddMbrPartitions(const DiskContext& disk, DiskMap& map) {
   for (uint32_t slot = 1; slot <= 4; ++slot) {
     const MbrSlot& s = map.mbr_slots[slot - 1];
     if (s.type == 0)
@@ -88,6 +144,12 @@ void AddMbrPartitions(DiskMap& map) {
     const PartitionScheme scheme =
         IsExtendedType(s.type) ? PartitionScheme::kExtended : PartitionScheme::kPrimary;
     map.partitions.push_back(MbrPartition(slot, scheme, s.boot_flag, s.type, s.start, s.size));
+  }
+  uint32_t next_number = 5;
+  for (uint32_t slot = 1; slot <= 4; ++slot) {
+    const MbrSlot& s = map.mbr_slots[slot - 1];
+    if (IsExtendedType(s.type))
+      AddLogicalPartitions(disk, slot, s, next_number, map);
   }
 }
 
@@ -103,6 +165,9 @@ void AddGptPartitions(const GptCopy& copy, DiskMap& map) {
     partition.flags = GptAttributeNames(entry.attributes, entry.type_guid);
     partition.name = entry.name;
     partition.guid = GuidText(entry.unique_guid);
+    partition.table_sector =
+        copy.header->entries_lba + uint64_t{entry.number - 1} * copy.header->entry_size /
+                                       std::max<uint32_t>(map.logical_sector_size, 1);
     map.partitions.push_back(std::move(partition));
   }
 }
@@ -148,7 +213,7 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
 
   switch (map.table_kind) {
     case TableKind::kMbr:
-      AddMbrPartitions(map);
+      AddMbrPartitions(disk, map);
       break;
     case TableKind::kGpt:
     case TableKind::kHybrid:

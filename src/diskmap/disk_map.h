@@ -35,9 +35,10 @@ struct MapPartition {
   std::string device;   // "sda5", "nvme0n1p2"; empty unless the drive is a block device
   PartitionScheme scheme = PartitionScheme::kPrimary;
   uint64_t start = 0;
-  uint64_t size = 0;     // sectors
-  uint8_t mbr_type = 0;  // MBR schemes
-  std::string type;      // "0Ch" or the type GUID
+  uint64_t size = 0;          // sectors
+  uint64_t table_sector = 0;  // the MBR, EBR or GPT array sector whose entry it is
+  uint8_t mbr_type = 0;       // MBR schemes
+  std::string type;           // "0Ch" or the type GUID
   std::string type_name;
   std::vector<std::string> flags;  // "active", GPT attribute names
   std::string name;                // GPT
@@ -56,12 +57,29 @@ struct MbrSlot {
   uint32_t size = 0;
 };
 
-// One extended partition's chain as walked: where it ended and why, in words.
+enum class ChainEnd {
+  kLastRecord,
+  kLinkOutside,
+  kLinkPastDisk,
+  kLoop,
+  kLimit,
+  kReadError,
+  kStartPastDisk
+};
+
+// One extended partition's chain as walked: how many records, where it ended and why.
 struct ChainSummary {
   uint32_t slot = 0;  // the primary slot of the extended partition
+  uint64_t base = 0;
   uint64_t records = 0;
-  std::string stop;
+  ChainEnd end = ChainEnd::kLastRecord;
+  uint64_t stop_position = 0;  // the record not read: repeated, outside, failed or over the limit
+  int read_error = 0;
+  std::vector<uint64_t> unsigned_records;  // records without the 55h AAh signature
 };
+
+// "ends at its last record", "stopped: a link back to sector 1234", ...
+std::string ChainEndText(const ChainSummary& chain);
 
 // Everything the map knows of one disk, decoded once; lines and JSON are made from it.
 struct DiskMap {

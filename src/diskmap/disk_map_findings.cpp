@@ -79,6 +79,72 @@ void CheckOverlaps(DiskMap& map) {
   }
 }
 
+void CheckChains(DiskMap& map) {
+  for (const ChainSummary& chain : map.chains) {
+    const std::string which = "The chain of extended partition " + std::to_string(chain.slot);
+    switch (chain.end) {
+      case ChainEnd::kLastRecord:
+      case ChainEnd::kStartPastDisk:  // the partition itself is reported past the end
+        break;
+      case ChainEnd::kLoop:
+        Add(map, Severity::kError, "chain-loop", which + " " + ChainEndText(chain) + ".",
+            {chain.stop_position});
+        break;
+      case ChainEnd::kLinkOutside:
+        Add(map, Severity::kError, "chain-link-outside", which + " " + ChainEndText(chain) + ".",
+            {chain.stop_position});
+        break;
+      case ChainEnd::kLinkPastDisk:
+        Add(map, Severity::kError, "chain-link-past-end", which + " " + ChainEndText(chain) + ".",
+            {chain.stop_position});
+        break;
+      case ChainEnd::kLimit:
+        Add(map, Severity::kWarning, "chain-limit", which + " " + ChainEndText(chain) + ".",
+            {chain.stop_position});
+        break;
+      case ChainEnd::kReadError:
+        Add(map, Severity::kError, "chain-read-error",
+            which + " " + ChainEndText(chain) + ": " +
+                SystemErrorText(SystemErrorFromErrno(chain.read_error)) + ".",
+            {chain.stop_position});
+        break;
+    }
+    if (!chain.unsigned_records.empty()) {
+      std::vector<uint64_t> sectors(
+          chain.unsigned_records.begin(),
+          chain.unsigned_records.begin() +
+              static_cast<std::ptrdiff_t>(std::min<size_t>(chain.unsigned_records.size(), 16)));
+      Add(map, Severity::kWarning, "ebr-signature-missing",
+          which + " has " + std::to_string(chain.unsigned_records.size()) +
+              " extended boot record(s) without the signature 55h AAh.",
+          std::move(sectors));
+    }
+  }
+}
+
+// A logical partition must lie inside the extended partition whose chain holds it.
+void CheckLogicalsInside(DiskMap& map) {
+  std::vector<const MapPartition*> extended;
+  for (const MapPartition& p : map.partitions) {
+    if (p.scheme == PartitionScheme::kExtended)
+      extended.push_back(&p);
+  }
+  for (const MapPartition& p : map.partitions) {
+    if (p.scheme != PartitionScheme::kLogical)
+      continue;
+    const bool inside = std::any_of(extended.begin(), extended.end(), [&p](const MapPartition* e) {
+      return e->size > 0 && p.table_sector >= e->start && p.table_sector <= e->End() &&
+             p.start >= e->start && p.End() <= e->End();
+    });
+    if (!inside) {
+      Add(map, Severity::kError, "logical-outside-extended",
+          PartitionName(p) + " (" + Dec(p.start) + "-" + Dec(p.End()) +
+              ") lies outside its extended partition.",
+          {p.table_sector, p.start});
+    }
+  }
+}
+
 void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
   const std::string name = CopyName(primary);
   if (!copy.header) {
@@ -266,7 +332,10 @@ void CheckFileSystem(DiskMap& map, const MapPartition& p, const FileSystemInfo& 
             Dec(p.size) + ".",
         {p.start, p.End()});
   }
-  if (fs.hidden_sectors && *fs.hidden_sectors != p.start) {
+  // A logical partition's boot record may count from its extended boot record instead.
+  const bool relative_ok = p.scheme == PartitionScheme::kLogical && fs.hidden_sectors &&
+                           *fs.hidden_sectors == p.start - p.table_sector;
+  if (fs.hidden_sectors && *fs.hidden_sectors != p.start && !relative_ok) {
     Add(map, Severity::kWarning, "hidden-sectors-mismatch",
         what + " says it starts at sector " + Dec(*fs.hidden_sectors) + ", the table at " +
             Dec(p.start) + ".",
@@ -306,6 +375,8 @@ void AddDiskMapFindings(DiskMap& map) {
   }
   CheckExtents(map);
   CheckOverlaps(map);
+  CheckChains(map);
+  CheckLogicalsInside(map);
   if (map.gpt)
     CheckGpt(map);
   for (const MapPartition& p : map.partitions) {

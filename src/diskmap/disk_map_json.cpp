@@ -128,7 +128,11 @@ json TableJson(const DiskMap& map) {
   j["mbr_entries"] = slots;
   json chains = json::array();
   for (const ChainSummary& chain : map.chains)
-    chains.push_back({{"slot", chain.slot}, {"records", chain.records}, {"stop", chain.stop}});
+    chains.push_back({{"slot", chain.slot},
+                      {"base", chain.base},
+                      {"records", chain.records},
+                      {"stop", ChainEndText(chain)},
+                      {"stop_sector", chain.stop_position}});
   j["chains"] = chains;
   return j;
 }

@@ -185,7 +185,7 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
   }
   for (const ChainSummary& chain : map.chains) {
     lines.push_back(Padded("Chain", 12) + ": extended partition " + std::to_string(chain.slot) +
-                    ", " + Dec(chain.records) + " records, " + chain.stop);
+                    ", " + Dec(chain.records) + " records, " + ChainEndText(chain));
   }
 
   lines.push_back("");

@@ -53,11 +53,9 @@ std::string SerialText(uint32_t serial) {
 
 }  // namespace
 
-bool DescribeExfat(const DiskContext& disk, uint64_t start, FileSystemInfo& info) {
-  std::vector<uint8_t> first(std::max<uint32_t>(disk.logical_sector_size, 512));
-  if (disk.ReadSectors(start, first).error_number != 0)
-    return false;
-  const std::optional<ExfatBootRecord> record = DecodeExfatBootRecord(first);
+bool DescribeExfat(const DiskContext& disk, uint64_t start, const SectorBuffer& first_sector,
+                   FileSystemInfo& info) {
+  const std::optional<ExfatBootRecord> record = DecodeExfatBootRecord(first_sector);
   if (!record)
     return false;
   info.decoder = "exFAT boot record";

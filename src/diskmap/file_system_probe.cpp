@@ -4,6 +4,7 @@
 
 #include "diskio/blkid_superblock_probe.h"
 #include "diskio/system_error.h"
+#include "diskmap/boot_record_description.h"
 #include "diskmap/exfat_description.h"
 
 namespace bootlens {
@@ -55,7 +56,9 @@ void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
 FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t size,
                                SuperblockProber* prober) {
   FileSystemInfo info;
-  DescribeExfat(disk, start, info);
+  SectorBuffer first{};
+  if (disk.ReadSectors(start, first).error_number == 0 && !DescribeExfat(disk, start, first, info))
+    DescribeFatOrNtfs(disk, start, first, info);
   if (prober != nullptr && size > 0)
     AddBlkidAnswer(disk, start, size, *prober, info);
   return info;

@@ -12,10 +12,14 @@ struct BlkidLayoutResult {
 };
 
 // Lays libblkid's partitions out as the drive-layout record: the four primary slots in table
-// order, then a group of four slots per logical partition, filling what libblkid does not
-// tell by the rules documented in the implementation. Only an MBR ("dos") table fits the
-// record: any other kind fails with EOPNOTSUPP, and more logical partitions than the record
-// holds with ENOBUFS. No table at all is an answer: zero entries.
-BlkidLayoutResult DriveLayoutFromBlkid(const BlkidPartitionTable& table);
+// order, then a group of four slots per logical partition. Fields libblkid does not report
+// stay 0 (kBlkidUnreportedFields names them). `sector_size` is the drive's logical sector
+// size, in which HiddenSectors counts. Only an MBR ("dos") table fits the record: any other
+// kind fails with EOPNOTSUPP, and more logical partitions than the record holds with ENOBUFS.
+// No table at all is an answer: zero entries.
+BlkidLayoutResult DriveLayoutFromBlkid(const BlkidPartitionTable& table, uint32_t sector_size);
+
+// One sentence naming the fields of the system's view that libblkid does not report.
+extern const char kBlkidUnreportedFields[];
 
 }  // namespace bootlens

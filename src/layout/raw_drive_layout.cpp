@@ -1,18 +1,17 @@
 #include "layout/raw_drive_layout.h"
 
 #include "diskio/little_endian.h"
-#include "diskio/sector_read.h"
+#include "partitions/extended_chain_walk.h"
 #include "partitions/partition_entry.h"
 #include "text/number_format.h"
 
 namespace bootlens {
 namespace {
 
-constexpr int64_t kLayoutSectorBytes = 512;
-constexpr uint16_t kReadSectorBytes = 512;
 // The entry count is an 8-bit counter in the record's producer: it may not pass 255.
 constexpr uint32_t kMaxCountedEntries = 255;
 constexpr uint32_t kEntriesPerBootRecord = 4;
+constexpr size_t kMaxBootRecords = (kMaxCountedEntries - 4) / kEntriesPerBootRecord;
 
 bool IsFollowedExtended(uint8_t type) {
   return type == kExtendedChsType || type == kExtendedLbaType;
@@ -22,14 +21,9 @@ bool IsCountedPartition(uint8_t type) {
   return type != 0 && !IsFollowedExtended(type);
 }
 
-int64_t Bytes(uint64_t sectors) {
-  return static_cast<int64_t>(sectors) * kLayoutSectorBytes;
-}
-
 class RawLayoutBuilder {
  public:
-  RawLayoutBuilder(int32_t drive_number, const SectorBuffer& mbr)
-      : drive_number_(drive_number), mbr_(mbr) {}
+  RawLayoutBuilder(const DiskContext& disk, const SectorBuffer& mbr) : disk_(disk), mbr_(mbr) {}
 
   TDriveLayoutInformation Build() {
     const PartitionEntries primaries = GetPartitionEntries(mbr_);
@@ -37,7 +31,7 @@ class RawLayoutBuilder {
       AddPrimary(primaries[i], layout_.PartitionEntry[i]);
     for (const TPartitionEntry& entry : primaries) {
       if (IsFollowedExtended(entry.PartitionType()))
-        WalkChain(entry.dLbaStart());
+        AddChain(entry);
     }
     layout_.Signature = ReadLe32(mbr_.data() + 440);
     layout_.PartitionCount = count_;
@@ -45,6 +39,10 @@ class RawLayoutBuilder {
   }
 
  private:
+  int64_t Bytes(uint64_t sectors) const {
+    return static_cast<int64_t>(sectors * disk_.logical_sector_size);
+  }
+
   void AddPrimary(const TPartitionEntry& entry, TPartitionInformation& out) {
     out.PartitionType = entry.PartitionType();
     out.StartingOffset = Bytes(entry.dLbaStart());
@@ -58,49 +56,41 @@ class RawLayoutBuilder {
   }
 
   // Each boot record describes its logical partition relative to itself and the link to the
-  // next boot record relative to the start of the extended partition (`base`).
-  void WalkChain(uint32_t base) {
-    uint64_t current = base;
-    while (true) {
-      SectorBuffer ebr{};
-      TSectorReadResult read;
-      ReadSectorLBA(ebr, drive_number_, kReadSectorBytes, static_cast<int64_t>(current), read);
-      if (read.ErrorCode != 0)
-        return;
-
-      const PartitionEntries table = GetPartitionEntries(ebr);
+  // next boot record relative to the start of the extended partition.
+  void AddChain(const TPartitionEntry& extended) {
+    const size_t room = kMaxBootRecords - (count_ - 4) / kEntriesPerBootRecord;
+    // One record past the room tells whether the chain is too long.
+    const ExtendedChain chain =
+        WalkExtendedChain(disk_, extended.dLbaStart(), extended.dLbaSize(), room + 1);
+    if (chain.records.size() > room) {
+      throw DriveLayoutChainTooLong(
+          "BuildDriveLayoutFromSectors: the extended partition chain at sector " +
+          Dec(extended.dLbaStart()) + " is too long: a drive layout holds at most " +
+          Dec(kMaxCountedEntries) + " entries (62 extended boot records).");
+    }
+    for (const ExtendedBootRecord& record : chain.records) {
       TPartitionInformation& logical = layout_.PartitionEntry[next_slot_];
-      logical.PartitionType = table[0].PartitionType();
-      logical.HiddenSectors = table[0].dLbaStart();
-      logical.StartingOffset = Bytes(table[0].dLbaStart() + current);
-      logical.PartitionLength = Bytes(table[0].dLbaSize());
+      logical.PartitionType = record.logical.PartitionType();
+      logical.HiddenSectors = record.logical.dLbaStart();
+      logical.StartingOffset = Bytes(record.LogicalStart());
+      logical.PartitionLength = Bytes(record.logical.dLbaSize());
       logical.RecognizedPartition = 1;
       logical.PartitionNumber = ++partition_number_;
 
-      const TPartitionEntry& link = table[1];
+      const TPartitionEntry& link = record.link;
       if (link.dLbaSize() != 0) {
         TPartitionInformation& out = layout_.PartitionEntry[next_slot_ + 1];
         out.PartitionType = link.PartitionType();
         out.HiddenSectors = link.dLbaStart();
-        out.StartingOffset = Bytes(uint64_t{link.dLbaStart()} + base);
+        out.StartingOffset = Bytes(uint64_t{link.dLbaStart()} + chain.base);
         out.PartitionLength = Bytes(link.dLbaSize());
-      }
-      current = uint64_t{link.dLbaStart()} + base;
-
-      if (count_ + kEntriesPerBootRecord > kMaxCountedEntries) {
-        throw DriveLayoutChainTooLong(
-            "BuildDriveLayoutFromSectors: the extended partition chain at sector " + Dec(base) +
-            " is too long: a drive layout holds at most " + Dec(kMaxCountedEntries) +
-            " entries (62 extended boot records).");
       }
       next_slot_ += kEntriesPerBootRecord;
       count_ += kEntriesPerBootRecord;
-      if (link.dLbaSize() == 0)
-        return;
     }
   }
 
-  const int32_t drive_number_;
+  const DiskContext& disk_;
   const SectorBuffer& mbr_;
   TDriveLayoutInformation layout_{};
   uint32_t partition_number_ = 0;
@@ -110,8 +100,9 @@ class RawLayoutBuilder {
 
 }  // namespace
 
-TDriveLayoutInformation BuildDriveLayoutFromSectors(int32_t drive_number, const SectorBuffer& mbr) {
-  return RawLayoutBuilder(drive_number, mbr).Build();
+TDriveLayoutInformation BuildDriveLayoutFromSectors(const DiskContext& disk,
+                                                    const SectorBuffer& mbr) {
+  return RawLayoutBuilder(disk, mbr).Build();
 }
 
 }  // namespace bootlens

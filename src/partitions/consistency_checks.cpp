@@ -3,7 +3,7 @@
 #include <exception>
 #include <optional>
 
-#include "bootsector/char_field.h"
+#include "bootsector/fat_boot_record.h"
 #include "partitions/partition_type_names.h"
 #include "text/number_format.h"
 
@@ -31,16 +31,6 @@ bool Overlap(const Extent& first, const Extent& second) {
   return first.end > 0 && second.start > 0 && second.start <= first.end && first.start < second.end;
 }
 
-// A name field: the CharFieldToText of 8 bytes with blanks removed at both ends.
-std::string NameField(const SectorBuffer& sector, size_t offset) {
-  std::string text = CharFieldToText(sector.data() + offset, 8, 8);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos)
-    return "";
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 struct FileSystemClaim {
   uint8_t expected_type;
   std::string text;
@@ -48,13 +38,18 @@ struct FileSystemClaim {
 
 // What a boot record says it is, when it names one of the three known file systems.
 std::optional<FileSystemClaim> ClaimOf(const SectorBuffer& boot_record, uint8_t entry_type) {
-  if (std::string name = NameField(boot_record, 54); name == "FAT16") {
-    return FileSystemClaim{0x06, name + " (FATName)"};
+  const FatBootRecord record = DecodeFatBootRecord(boot_record);
+  if (std::string name = Fat1216TypeName(record); name == "FAT16") {
+    // FAT16 is at home under 04h, 06h and 0Eh; any other type is reported against 06h.
+    const bool fat16_type = entry_type == 0x04 || entry_type == 0x06 || entry_type == 0x0E;
+    return FileSystemClaim{fat16_type ? entry_type : uint8_t{0x06}, name + " (FATName)"};
   }
-  if (std::string name = NameField(boot_record, 3); name == "NTFS") {
+  const BootRecordFrame& frame = record.frame;
+  if (std::string name = TrimmedFieldText(frame.oem_name.data(), frame.oem_name.size());
+      name == "NTFS") {
     return FileSystemClaim{0x07, name + " (OemName)"};
   }
-  if (std::string name = NameField(boot_record, 82); name == "FAT32") {
+  if (std::string name = Fat32TypeName(record); name == "FAT32") {
     // Only 0Bh and 0Ch are accepted; any other type is reported against 0Ch (FAT32 LBA).
     const uint8_t expected = (entry_type == 0x0B || entry_type == 0x0C) ? entry_type : 0x0C;
     return FileSystemClaim{expected, name + " (FATName)"};

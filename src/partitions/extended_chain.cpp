@@ -1,9 +1,7 @@
 #include "partitions/extended_chain.h"
 
-#include <set>
-
-#include "diskio/sector_read.h"
 #include "partitions/chs_lba.h"
+#include "partitions/extended_chain_walk.h"
 #include "partitions/partition_type_names.h"
 #include "text/number_format.h"
 
@@ -34,13 +32,12 @@ void AppendChsLines(TextPane& pane, const TPartitionEntry& logical) {
   pane.Append("  dLBA from CHS **** = " + DecTabHex(lba, 2));
 }
 
-void AppendTable(TextPane& pane, int64_t table_number, int64_t position, int64_t base,
-                 const SectorBuffer& ebr) {
-  const PartitionEntries entries = GetPartitionEntries(ebr);
-  const TPartitionEntry& logical = entries[0];
-  const TPartitionEntry& link = entries[1];
+void AppendTable(TextPane& pane, int64_t table_number, const ExtendedBootRecord& record,
+                 uint64_t base) {
+  const TPartitionEntry& logical = record.logical;
+  const TPartitionEntry& link = record.link;
   pane.Append("-- PartitionTable " + Dec(table_number) + " = current partition --");
-  pane.Append("LBA Start (abs.)     = " + DecTabHex(static_cast<uint64_t>(position), 2));
+  pane.Append("LBA Start (abs.)     = " + DecTabHex(record.position, 2));
   AppendChsLines(pane, logical);
   pane.Append("dLbaStart (rel.)     = " + DecTabHex(logical.dLbaStart(), 2));
   pane.Append("dLbaSize             = " + DecTabHex(logical.dLbaSize(), 2));
@@ -48,8 +45,7 @@ void AppendTable(TextPane& pane, int64_t table_number, int64_t position, int64_t
               Dec(logical.PartitionType()) + "=" + Hex(logical.PartitionType(), 2) + "h )");
   pane.Append("");
   pane.Append("-- NextPartitionTable = next partition --");
-  pane.Append("Next LBA Start (abs.)= " +
-              DecTabHex(static_cast<uint64_t>(base + static_cast<int64_t>(link.dLbaStart())), 2));
+  pane.Append("Next LBA Start (abs.)= " + DecTabHex(base + link.dLbaStart(), 2));
   pane.Append("Next dLbaStart       = " + DecTabHex(link.dLbaStart(), 2));
   pane.Append("dLbaSize             = " + DecTabHex(link.dLbaSize(), 2));
   pane.Append("PartitionType        = " + DecTabHex(link.PartitionType(), 2));
@@ -58,41 +54,34 @@ void AppendTable(TextPane& pane, int64_t table_number, int64_t position, int64_t
 
 }  // namespace
 
-int32_t ShowExtendedPartitionChain(TextPane& pane, int32_t drive_number,
+int32_t ShowExtendedPartitionChain(TextPane& pane, const DiskContext& disk,
                                    const TPartitionEntry& extended_entry,
                                    const MessageSink& message_box) {
   AppendHeader(pane, extended_entry);
-  const int64_t base = extended_entry.dLbaStart();
-  const int64_t end = base + static_cast<int64_t>(extended_entry.dLbaSize());
-  int64_t position = base;
+  const ExtendedChain chain = WalkExtendedChain(disk, extended_entry.dLbaStart(),
+                                                extended_entry.dLbaSize(), kMaxChainTables);
   int64_t table_number = 0;
-  std::set<int64_t> visited;
-  SectorBuffer ebr{};
-  while (true) {
-    if (table_number >= kMaxChainTables) {
+  for (const ExtendedBootRecord& record : chain.records)
+    AppendTable(pane, table_number++, record, chain.base);
+  const auto stop_position = static_cast<int64_t>(chain.stop_position);
+  switch (chain.stop) {
+    case ChainStop::kLimit:
       pane.Append("-- Chain walk stopped: more than " + Dec(static_cast<int64_t>(kMaxChainTables)) +
                   " partition tables --");
       break;
-    }
-    if (!visited.insert(position).second) {
+    case ChainStop::kLoop:
       pane.Append("-- Chain walk stopped: the link leads back to the partition table at LBA " +
-                  Dec(position) + " --");
+                  Dec(stop_position) + " --");
       break;
-    }
-    TSectorReadResult read;
-    ReadSectorLBA(ebr, drive_number, 512, position, read);
-    if (read.ErrorCode != 0) {
-      message_box("Error while reading Sector !\r\rBytes read = " + Dec(read.BytesRead));
-      // The buffer holds no valid record: the walk cannot follow a link from it.
-      pane.Append("-- PartitionTable " + Dec(table_number) + " at LBA " + Dec(position) +
+    case ChainStop::kReadError:
+      message_box("Error while reading Sector !\r\rBytes read = " +
+                  Dec(chain.read_failure.bytes_read));
+      // The sector holds no valid record: the walk cannot follow a link from it.
+      pane.Append("-- PartitionTable " + Dec(table_number) + " at LBA " + Dec(stop_position) +
                   " could not be read --");
       break;
-    }
-    AppendTable(pane, table_number, position, base, ebr);
-    const TPartitionEntry link = GetPartitionEntries(ebr)[1];
-    position = base + static_cast<int64_t>(link.dLbaStart());
-    ++table_number;
-    if (link.dLbaSize() == 0 || position >= end)
+    case ChainStop::kLastRecord:
+    case ChainStop::kLinkOutside:
       break;
   }
   pane.Append("-- PartitionTable  END --");

@@ -28,26 +28,35 @@ void AppendEndSectorLines(TextPane& result1, uint64_t count, int64_t end_sector)
     result1.Append("> too large, CHS would OVERFLOW  => LBA partition");
 }
 
-void AppendTypeSpecific(TextPane& result2, const TPartitionEntry& entry, int32_t drive_number,
+void AppendTypeSpecific(TextPane& result2, const TPartitionEntry& entry, const DiskContext& disk,
                         const SectorBuffer& boot_record, const MessageSink& message_box) {
   const uint8_t type = entry.PartitionType();
+  const FatBootRecord fat = DecodeFatBootRecord(boot_record);
   switch (type) {
     case 0x06:
-      ShowFat16BootSector(result2, boot_record, type);
+      ShowFat16BootSector(result2, fat, type);
       break;
     case 0x07:
-      ShowNtfsBootSector(result2, boot_record);
+      ShowNtfsBootSector(result2, DecodeNtfsBootRecord(boot_record));
       break;
     case 0x08:
       result2.Append("-- " + LongTypeName(type) + " or other ... --");
       break;
     case 0x0B:
     case 0x0C:
-    case 0x0E:  // FAT16 (LBA) is decoded with the FAT32 layout
-      ShowFat32BootSector(result2, boot_record, type);
+      ShowFat32BootSector(result2, fat, type);
+      break;
+    case 0x0E:
+      // "FAT16 (LBA)": partitioning tools write it for FAT16 as well as FAT32 volumes, so the
+      // record's own file-system name decides the layout.
+      if (NamesFat1216(fat)) {
+        ShowFat16BootSector(result2, fat, type);
+      } else {
+        ShowFat32BootSector(result2, fat, type);
+      }
       break;
     case 0x0F:
-      ShowExtendedPartitionChain(result2, drive_number, entry, message_box);
+      ShowExtendedPartitionChain(result2, disk, entry, message_box);
       break;
     case 0x05:
     case 0x09:
@@ -64,7 +73,7 @@ void AppendTypeSpecific(TextPane& result2, const TPartitionEntry& entry, int32_t
 }  // namespace
 
 int32_t AnalyzePartition(TextPane& result1, TextPane& result2, const TPartitionEntry& entry,
-                         int32_t drive_number, int partition_number,
+                         const DiskContext& disk, int partition_number,
                          const SectorBuffer& boot_record, const MessageSink& message_box) {
   const uint64_t count = entry.dLbaSize();
   const int64_t end_sector = LbaEndSector(entry.dLbaStart(), static_cast<int64_t>(count));
@@ -80,7 +89,7 @@ int32_t AnalyzePartition(TextPane& result1, TextPane& result2, const TPartitionE
     result2.SetVisible(false);
     result2.Clear();
     result2.Append("-- " + LongTypeName(type) + " --");
-    AppendTypeSpecific(result2, entry, drive_number, boot_record, message_box);
+    AppendTypeSpecific(result2, entry, disk, boot_record, message_box);
   } else {
     result2.Clear();
     result2.Append("-- " + ShortTypeName(type) + " (" + Dec(type) + ") --");

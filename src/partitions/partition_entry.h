@@ -13,25 +13,39 @@ constexpr size_t kPartitionTableOffset = 446;
 constexpr size_t kPartitionEntryBytes = 16;
 constexpr size_t kBootSignatureOffset = 510;
 
-// A 16-byte MBR/EBR partition entry, read in place: a reference into the sector buffer that
-// holds it, valid as long as that buffer is.
+// A 16-byte MBR/EBR partition entry, decoded once from the bytes that hold it into a plain
+// record; the accessors keep the entry's on-disk field names.
 class TPartitionEntry {
  public:
-  explicit TPartitionEntry(const uint8_t* bytes) : bytes_(bytes) {}
+  TPartitionEntry() = default;
+  explicit TPartitionEntry(const uint8_t* bytes)
+      : boot_flag_(bytes[0]),
+        head_(bytes[1]),
+        sect_cyl_(ReadLe16(bytes + 2)),
+        type_(bytes[4]),
+        end_head_(bytes[5]),
+        end_sect_cyl_(ReadLe16(bytes + 6)),
+        lba_start_(ReadLe32(bytes + 8)),
+        lba_size_(ReadLe32(bytes + 12)) {}
 
-  uint8_t bBootFlag() const { return bytes_[0]; }
-  uint8_t bHead() const { return bytes_[1]; }
-  uint16_t wSectCyl() const { return ReadLe16(bytes_ + 2); }
-  uint8_t PartitionType() const { return bytes_[4]; }
-  uint8_t bEndHead() const { return bytes_[5]; }
-  uint16_t wEndSectCyl() const { return ReadLe16(bytes_ + 6); }
-  uint32_t dLbaStart() const { return ReadLe32(bytes_ + 8); }
-  uint32_t dLbaSize() const { return ReadLe32(bytes_ + 12); }
-
-  const uint8_t* bytes() const { return bytes_; }
+  uint8_t bBootFlag() const { return boot_flag_; }
+  uint8_t bHead() const { return head_; }
+  uint16_t wSectCyl() const { return sect_cyl_; }
+  uint8_t PartitionType() const { return type_; }
+  uint8_t bEndHead() const { return end_head_; }
+  uint16_t wEndSectCyl() const { return end_sect_cyl_; }
+  uint32_t dLbaStart() const { return lba_start_; }
+  uint32_t dLbaSize() const { return lba_size_; }
 
  private:
-  const uint8_t* bytes_;
+  uint8_t boot_flag_ = 0;
+  uint8_t head_ = 0;
+  uint16_t sect_cyl_ = 0;
+  uint8_t type_ = 0;
+  uint8_t end_head_ = 0;
+  uint16_t end_sect_cyl_ = 0;
+  uint32_t lba_start_ = 0;
+  uint32_t lba_size_ = 0;
 };
 
 using PartitionEntries = std::array<TPartitionEntry, 4>;

@@ -5,8 +5,8 @@
 
 namespace bootlens {
 
-uint32_t ShowPartitionEntry(TextPane& pane, const TPartitionEntry& entry) {
-  const uint32_t size_mib = entry.dLbaSize() >> 11;
+uint32_t ShowPartitionEntry(TextPane& pane, const TPartitionEntry& entry, uint32_t sector_size) {
+  const auto size_mib = static_cast<uint32_t>((uint64_t{entry.dLbaSize()} * sector_size) >> 20);
   pane.Append("Partition Type  =   " + Hex(entry.PartitionType(), 2) + "h");
   pane.Append("Bootflag        =   " + Hex(entry.bBootFlag(), 2) + "h");
   pane.Append("CHS-Start Head  =   " + Hex(entry.bHead(), 2) + "h");

@@ -7,7 +7,9 @@
 
 namespace bootlens {
 
-// Appends the eleven-line description of `entry` to `pane`; returns its size in MiB.
-uint32_t ShowPartitionEntry(TextPane& pane, const TPartitionEntry& entry);
+// Appends the eleven-line description of `entry` to `pane`; returns its size in MiB, counted in
+// the disk's logical sectors of `sector_size` bytes.
+uint32_t ShowPartitionEntry(TextPane& pane, const TPartitionEntry& entry,
+                            uint32_t sector_size = 512);
 
 }  // namespace bootlens

@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const WindowOptions& options = *parsed.options;
-  SetActiveCatalogue(options.paths.empty() ? DriveCatalogue::FromSystem()
-                                           : DriveCatalogue::FromPaths(options.paths));
+  DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
+                                                   : DriveCatalogue::FromPaths(options.paths);
+  catalogue.SetSectorSizeOption(options.sector_size);
+  SetActiveCatalogue(std::move(catalogue));
 
   WindowServices services;
   if (!options.screenshot.empty()) {

@@ -45,6 +45,7 @@ QFrame* BuildDrivePanel(MainControls& c, const QColor& background) {
   grid->addWidget(select, 0, 0);
   grid->addWidget(c.spin_edit1, 0, 1);
   grid->addWidget(MakeLabel(c, LabelId::kDriveLocation, "LabelDriveLocation", QString()), 0, 2);
+  grid->addWidget(MakeLabel(c, LabelId::kSectorSize, "LabelSectorSize", QString()), 0, 3);
 
   AddIdentityRow(grid, 1, MakeLabel("LabelVendorId2", QStringLiteral("VendorId")),
                  MakeLabel(c, LabelId::kVendorId, "LabelVendorId", QStringLiteral("VendorId")));

@@ -28,7 +28,8 @@ std::optional<ScreenshotPage> PageNamed(const std::string& name) {
 }  // namespace
 
 std::string WindowUsage() {
-  return "Usage: bootlens [--screenshot FILE [--page NAME] [--partition N]] [PATH]...\n"
+  return "Usage: bootlens [--sector-size N] [--screenshot FILE [--page NAME] [--partition N]]\n"
+         "               [PATH]...\n"
          "Opens the Bootlens window: the first sectors of a disk, below any file system.\n"
          "\n"
          "PATHs (disk image files or block device nodes) become drives 0, 1, 2 ... in that\n"
@@ -39,6 +40,8 @@ std::string WindowUsage() {
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
          "                     smart, disk-map or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
+         "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
+         "                     the image says of itself, else 512); block devices use their own\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n";
 }
@@ -65,6 +68,11 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
                 "--page takes main, mbr, partition-table, pbr, smart, disk-map or about, not '" +
                     *name + "'"};
       }
+    } else if (arg == "--sector-size") {
+      const SectorSizeArgument size = ParseSectorSizeArgument(scan.Value());
+      if (!size.bytes)
+        return {std::nullopt, size.error};
+      options.sector_size = size.bytes;
     } else if (arg == "--partition") {
       const PartitionArgument partition = ParsePartitionArgument(scan.Value());
       if (!partition.number)

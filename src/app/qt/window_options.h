@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ enum class ScreenshotPage {
 struct WindowOptions {
   std::string screenshot;  // PNG file to write; empty for the interactive window
   std::optional<ScreenshotPage> page;
-  std::optional<int> partition;  // partition button 1..4 to click first
+  std::optional<int> partition;         // partition button 1..4 to click first
+  std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;
