@@ -53,6 +53,7 @@ json PartitionJson(const MapPartition& p) {
             {"start", p.start},         {"end", p.End()},
             {"size", p.size},           {"type", p.type},
             {"type_name", p.type_name}, {"flags", p.flags}};
+  j["table_sector"] = p.table_sector;
   if (!p.device.empty())
     j["device"] = p.device;
   if (p.scheme == PartitionScheme::kGpt) {

@@ -26,6 +26,9 @@ QWidget* BuildDiskMapPage(MainControls& c) {
   c.disk_map_table->setSelectionMode(QAbstractItemView::SingleSelection);
   c.disk_map_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   c.disk_map_table->verticalHeader()->setVisible(false);
+  // One line a partition, as in the text report; a cell's whole text is in its tooltip.
+  c.disk_map_table->setWordWrap(false);
+  c.disk_map_table->verticalHeader()->setDefaultSectionSize(20);
   c.disk_map_table->horizontalHeader()->setStretchLastSection(true);
   c.disk_map_table->setFont(ControlFont(11));
 
@@ -38,6 +41,8 @@ QWidget* BuildDiskMapPage(MainControls& c) {
   auto* split = new QSplitter(Qt::Vertical, page);
   split->addWidget(c.disk_map_table);
   split->addWidget(lower);
+  lower->setStretchFactor(0, 3);
+  lower->setStretchFactor(1, 2);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
   box->addWidget(split, 1);
