@@ -228,7 +228,7 @@ TEST(GetDriveResult, FirstFailureEndsTheRetrievalWithItsText) {
     // The drive aborted the command: ERR in the status, ABRT in the error register.
     ScriptedDevice d = test::AtaDevice(test::SataDisk512e());
     d.identify.error_number = EIO;
-    d.identify.registers = AtaRegisters{.status = 0x51, .error = 0x04};
+    d.identify.registers = AtaRegisters{.status = 0x51, .error = 0x04, .lba_mid = 0, .lba_high = 0};
     cases.push_back({"identify refused by the drive",
                      d,
                      "Identify Command Failed on Drive: Error from IDE controller "

@@ -15,6 +15,7 @@ struct GuestTranscript {
   std::vector<std::string> list;
   std::map<std::string, std::vector<std::string>> disks;  // by controller
   std::map<std::string, std::string> exits;               // by controller, or "list"
+  std::string host_disks;                                 // UNCHANGED or CHANGED after the run
 };
 
 std::string WithoutEscapes(std::string line) {
@@ -49,7 +50,10 @@ GuestTranscript RunGuestOnce() {
   std::string section;
   for (std::string raw; std::getline(in, raw);) {
     const std::string line = WithoutEscapes(raw);
-    if (line == "@@@ LIST") {
+    if (line.rfind("@@@ HOST DISKS ", 0) == 0) {
+      t.host_disks = line.substr(15);
+      section.clear();
+    } else if (line == "@@@ LIST") {
       section = "list";
     } else if (line.rfind("@@@ DISK ", 0) == 0) {
       section = line.substr(9, line.find(' ', 9) - 9);
@@ -84,34 +88,65 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
     const char* controller;
     const char* signature_bytes;  // the label id at offset 440, little-endian
     const char* type_line;
-    std::vector<std::string> smart_lines;  // of the S.M.A.R.T. report
+    std::vector<std::string> smart_lines;   // of the S.M.A.R.T. report
+    std::vector<std::string> health_lines;  // of the health report
   } cases[] = {
       // The AHCI disk takes the ATA way: S.M.A.R.T. enable and identify through SG_IO.
       {"ahci",
        "01 00 00 A0",
        "Partition Type  =   07h",
        {" 3 - ATA", " 9 - ", "10 - FW1.23", "16 - Bootlens Test Disk", "21 - 512", "22 - 4096",
-        "24 - BLTEST0001", "25 - SmartEnabled: True", "26 - SmartSupport: True"}},
+        "24 - BLTEST0001", "25 - SmartEnabled: True", "26 - SmartSupport: True"},
+       // QEMU's emulated drive: RETURN STATUS passes, its fixed table of seven attributes.
+       {"Verdict                   : PASSED (S.M.A.R.T. RETURN STATUS: no threshold exceeded)",
+        "S.M.A.R.T.                : supported, enabled",
+        "Sector sizes              : 512 logical, 4096 physical",
+        "Self-test log             : none logged", "Error log                 : 0 errors logged",
+        "  1 Raw_Read_Error_Rate       0x0003   100   100      6 Pre-fail Always  -              "
+        "    0",
+        "  4 Start_Stop_Count          0x0002   100   100     20 Old_age  Always  -              "
+        "    100",
+        "  5 Reallocated_Sector_Ct     0x0003   100   100     36 Pre-fail Always  -              "
+        "    0",
+        "  9 Power_On_Hours            0x0003   100   100      0 Pre-fail Always  -              "
+        "    1 h",
+        "190 Airflow_Temperature_Cel   0x0003    69    69     50 Pre-fail Always  -              "
+        "    31 \u00B0C (min 31, max 31)"}},
       // USB always asks INQUIRY; the emulated stick has no unit serial number page, so the
       // serial is the one its USB device carries.
       {"usb",
        "02 00 00 A0",
        "Partition Type  =   0Ch",
-       {" 3 - USB", " 9 - ", "17 - QEMU HARDDISK   ", "24 - 1-0000:00:05.0-1", "27 - QEMU    "}},
+       {" 3 - USB", " 9 - ", "17 - QEMU HARDDISK   ", "24 - 1-0000:00:05.0-1", "27 - QEMU    "},
+       // QEMU's USB storage rejects both ATA PASS-THROUGH commands as unknown opcodes.
+       {"Transport                 : USB (the bridge passes no ATA command)",
+        "The USB bridge passes no ATA command (it rejected ATA PASS-THROUGH (16) and (12)), so "
+        "the drive behind it cannot be asked for its S.M.A.R.T. data."}},
       // NVMe has vendor and model texts from sysfs, so no SCSI command is needed.
       {"nvme",
        "03 00 00 A0",
        "Partition Type  =   06h",
        {" 3 - NVMe", " 9 - ", "17 - QEMU NVMe Ctrl                          ", "24 - NVME0001",
-        "27 - NVMe"}},
+        "27 - NVMe"},
+       // QEMU keeps its controller at 323 K, reports no spare and counts hours from its start.
+       {"Verdict                   : PASSED (critical warning 00h: none)",
+        "Model                     : QEMU NVMe Ctrl", "Serial number             : NVME0001",
+        "IEEE OUI                  : 525400h", "Critical warning          : 00h",
+        "Composite temperature     : 50 \u00B0C (323 K)",
+        "Available spare           : 0 % (threshold 0 %)", "Power-on hours            : 0 h",
+        "Media and integrity errors: 0"}},
       {"virtio-scsi",
        "04 00 00 A0",
        "Partition Type  =   0Bh",
-       {" 3 - Virtual", " 9 - ", "24 - VIO0001", "27 - BLVENDOR"}},
+       {" 3 - Virtual", " 9 - ", "24 - VIO0001", "27 - BLVENDOR"},
+       {"Transport                 : SCSI",
+        "Verdict                   : UNKNOWN (the device answered no health log page)"}},
       {"lsi",
        "05 00 00 A0",
        "Partition Type  =   0Eh",
-       {" 3 - SCSI", " 9 - ", "24 - LSI0001", "27 - BLVENDOR"}}};
+       {" 3 - SCSI", " 9 - ", "24 - LSI0001", "27 - BLVENDOR"},
+       {"Transport                 : SCSI",
+        "Verdict                   : UNKNOWN (the device answered no health log page)"}}};
   for (const auto& c : cases) {
     ASSERT_TRUE(guest.disks.count(c.controller)) << c.controller;
     const auto& lines = guest.disks.at(c.controller);
@@ -133,7 +168,11 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
         << c.controller;
     for (const auto& line : c.smart_lines)
       EXPECT_TRUE(Has(lines, line)) << c.controller << ": " << line;
+    for (const auto& line : c.health_lines)
+      EXPECT_TRUE(Has(lines, line)) << c.controller << ": " << line;
   }
+  // Nothing inside the guest wrote to any of its disks.
+  EXPECT_EQ(guest.host_disks, "UNCHANGED");
 }
 
 }  // namespace

@@ -202,6 +202,24 @@ TEST(WriteLogFile, ExactBytes) {
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{kFixedName});
 }
 
+// A comment given on the command line may hold line breaks; the file's lines never do.
+TEST(WriteLogFile, LineBreaksInsideALineBecomeBlanks) {
+  test::TempDir dir;
+  Panes p;
+  p.result1.Append("pane\nline");
+  WriteLogFile("first\r\nsecond\n\nthird\r", p.Log(), 953, nullptr, FixedSettings(dir.path()));
+  const std::string text = FileText(dir.path() / kFixedName);
+  EXPECT_EQ(text.rfind("first second third \r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\npane line\r\n"), std::string::npos);
+  size_t bare = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool lone_cr = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+    const bool lone_lf = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    bare += lone_cr || lone_lf ? 1 : 0;
+  }
+  EXPECT_EQ(bare, 0u);
+}
+
 TEST(WriteLogFile, AllClearOnlyUnderThreeMessageLines) {
   test::TempDir dir;
   for (int lines = 0; lines <= 4; ++lines) {

@@ -270,15 +270,14 @@ TEST(GetDriveLayout, FailuresBeforeAndAfterTheOpen) {
   EXPECT_EQ(none->PartitionCount, 0u);
   EXPECT_TRUE(messages.empty());
 
-  // Opened, but libblkid cannot probe a directory.
+  // A directory is no disk: refused at the open, before libblkid sees it.
   EXPECT_FALSE(GetDriveLayout(disk(dir.path()), box));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Invalid argument   87");
+  EXPECT_TRUE(messages.empty());
 
   if (!gpt.empty()) {
     EXPECT_FALSE(GetDriveLayout(disk(gpt), box));
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], "Operation not supported   50");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Operation not supported   50");
   }
 }
 

@@ -32,7 +32,8 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                              "--drive 1",
                                              "--layout",
                                              "--log --comment x",
-                                             "--smart"};
+                                             "--smart",
+                                             "--health"};
   for (const auto& args : commands) {
     std::string output;
     const int status = test::RunCommand(

@@ -112,8 +112,7 @@ TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
     std::string first_error_line;
   } cases[] = {{(dir.path() / "missing.img").string(), "Errorcode: 2 - "},
                {(dir.path() / "empty.img").string(), "Errorcode: 38 - "},
-               {(dir.path() / "short.img").string(), "Errorcode: 38 - "},
-               {dir.path().string(), "Errorcode: 1 - "}};
+               {(dir.path() / "short.img").string(), "Errorcode: 38 - "}};
   for (const auto& c : cases) {
     const ReportRun run = Report("'" + c.path + "'");
     EXPECT_EQ(run.status, 1) << c.path;
@@ -125,6 +124,53 @@ TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
   }
   const ReportRun short_run = Report("'" + (dir.path() / "short.img").string() + "'");
   EXPECT_TRUE(Contains(short_run.out, "NumberOfBytesRead : 100"));
+}
+
+// The report's lines stay as they are; standard error names the drive, the path and why.
+TEST(ReportCli, FailuresNameTheDriveAndThePath) {
+  test::TempDir dir;
+  const std::string missing = (dir.path() / "missing.img").string();
+  struct Case {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"--drive 5 " + Sample(),
+       "bootlens-report: drive 5 names no drive: the only drive is 0 (see --list)\n"},
+      {"--drive -1 " + Sample() + " " + Sample(),
+       "bootlens-report: drive -1 names no drive: the drives are 0 to 1 (see --list)\n"},
+      {"'" + missing + "'", "bootlens-report: drive 0 (" + missing +
+                                "): sector 0 could not be read: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ReportRun run = Report("--comment x " + c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    ASSERT_FALSE(run.out.empty()) << c.args;
+    EXPECT_EQ(run.out.front(), "x") << c.args;
+  }
+}
+
+// A FIFO would block an open until a writer came; none of these is a disk.
+TEST(ReportCli, PathsThatAreNoDiskAreRefusedAtOnce) {
+  test::TempDir dir;
+  const auto fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string kind;
+  } cases[] = {{fifo.string(), "a FIFO"},
+               {dir.path().string(), "a directory"},
+               {"/dev/null", "a character device"}};
+  for (const auto& c : cases) {
+    for (const std::string option : {"", "--list "}) {
+      SCOPED_TRACE(option + c.path);
+      const ReportRun run = Report("--drive 0 " + option + "'" + c.path + "' " + Sample());
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(run.out.empty());
+      EXPECT_EQ(run.err, "bootlens-report: " + c.path + ": " + c.kind +
+                             ", not a disk image or block device\n");
+    }
+  }
 }
 
 TEST(ReportCli, BadUsageExitsTwoWithOneLine) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "diskio/scsi_commands.h"
 #include "diskio/scsi_sense.h"
@@ -16,6 +18,62 @@ TEST(ScsiCommands, AtaPassThrough16CarriesOnlyTheTwoCommands) {
   // PIO data-in (4), one block in from the device counted in the count field; command ECh.
   EXPECT_EQ(AtaPassThrough16Cdb(AtaCommand::kIdentifyDevice),
             (Cdb16{0x85, 0x08, 0x0E, 0, 0x00, 0, 1, 0, 1, 0, 0x00, 0, 0x00, 0xA0, 0xEC, 0}));
+}
+
+// The health report's commands: S.M.A.R.T. B0h with signature 4Fh/C2h, each a read of one
+// block (T_DIR from the device) or RETURN STATUS as non-data with CK_COND; never ENABLE (D8h),
+// EXECUTE OFFLINE (D4h) or a write.
+TEST(ScsiCommands, SmartReadsInBothWrappers) {
+  struct Case {
+    SmartReadRequest request;
+    std::vector<uint8_t> cdb;
+  } cases[] = {
+      {{SmartRead::kReadData, 0, AtaPassThroughSize::k16},
+       {0x85, 0x08, 0x0E, 0, 0xD0, 0, 1, 0, 0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0}},
+      {{SmartRead::kReadThresholds, 0, AtaPassThroughSize::k16},
+       {0x85, 0x08, 0x0E, 0, 0xD1, 0, 1, 0, 0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0}},
+      {{SmartRead::kReadLog, 0x06, AtaPassThroughSize::k16},
+       {0x85, 0x08, 0x0E, 0, 0xD5, 0, 1, 0, 0x06, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0}},
+      {{SmartRead::kReturnStatus, 0, AtaPassThroughSize::k16},
+       {0x85, 0x06, 0x20, 0, 0xDA, 0, 0, 0, 0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0}},
+      {{SmartRead::kReadLog, 0x01, AtaPassThroughSize::k12},
+       {0xA1, 0x08, 0x0E, 0xD5, 1, 0x01, 0x4F, 0xC2, 0xA0, 0xB0, 0, 0}},
+      {{SmartRead::kReturnStatus, 0, AtaPassThroughSize::k12},
+       {0xA1, 0x06, 0x20, 0xDA, 0, 0, 0x4F, 0xC2, 0xA0, 0xB0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const AtaCdb cdb = SmartReadCdb(c.request);
+    EXPECT_EQ(std::vector<uint8_t>(cdb.View().begin(), cdb.View().end()), c.cdb);
+  }
+  const AtaCdb identify = IdentifyDeviceCdb(AtaPassThroughSize::k12);
+  EXPECT_EQ(std::vector<uint8_t>(identify.View().begin(), identify.View().end()),
+            (std::vector<uint8_t>{0xA1, 0x08, 0x0E, 0, 1, 1, 0, 0, 0xA0, 0xEC, 0, 0}));
+  const AtaCdb identify16 = IdentifyDeviceCdb(AtaPassThroughSize::k16);
+  EXPECT_TRUE(std::equal(identify16.View().begin(), identify16.View().end(),
+                         AtaPassThrough16Cdb(AtaCommand::kIdentifyDevice).begin()));
+}
+
+TEST(ScsiCommands, LogSenseAsksForCumulativeValues) {
+  EXPECT_EQ(LogSenseCdb(0x2F), (Cdb10{0x4D, 0, 0x6F, 0, 0, 0, 0, 0x04, 0x00, 0}));
+}
+
+TEST(ScsiSense, ReturnStatusRegistersComeBackInEitherFormat) {
+  // libata after RETURN STATUS with CK_COND: RECOVERED ERROR, 00h/1Dh, LBA mid/high F4h/2Ch.
+  const std::vector<uint8_t> descriptor = {0x72, 0x01, 0x00, 0x1D, 0,    0,   0, 14,
+                                           0x09, 0x0C, 0,    0x00, 0,    0,   0, 0,
+                                           0,    0xF4, 0,    0x2C, 0x40, 0x50};
+  // Fixed: error, status, device, count in 3..6; LBA low, mid, high in 9..11; ASC/ASCQ 12..13.
+  const std::vector<uint8_t> fixed = {0x70, 0,    0x01, 0x00, 0x50, 0x40, 0x00,
+                                      10,   0x00, 0x00, 0x4F, 0xC2, 0x00, 0x1D};
+  const SenseFacts from_descriptor = ParseSense(descriptor);
+  ASSERT_TRUE(from_descriptor.ata_registers);
+  EXPECT_EQ(from_descriptor.ata_registers->lba_mid, 0xF4);
+  EXPECT_EQ(from_descriptor.ata_registers->lba_high, 0x2C);
+  const SenseFacts from_fixed = ParseSense(fixed);
+  ASSERT_TRUE(from_fixed.ata_registers);
+  EXPECT_EQ(from_fixed.ata_registers->status, 0x50);
+  EXPECT_EQ(from_fixed.ata_registers->lba_mid, 0x4F);
+  EXPECT_EQ(from_fixed.ata_registers->lba_high, 0xC2);
 }
 
 TEST(ScsiCommands, InquiryAsksFor192Bytes) {
@@ -46,12 +104,25 @@ TEST(ScsiSense, FindsTheAtaRegistersInEitherFormat) {
        0x01,
        0x50,
        0x00},
-      {"fixed",
-       {0xF0, 0x00, 0x0B, 0x04, 0x51, 0xA0, 0x01, 10, 0, 0, 0, 0, 0x00, 0x00},
+      {"fixed, ATA information available",
+       {0xF0, 0x00, 0x0B, 0x04, 0x51, 0xA0, 0x01, 10, 0, 0, 0, 0, 0x00, 0x1D},
        true,
        0x0B,
        0x51,
        0x04},
+      // Another ASC/ASCQ: the INFORMATION field holds something else (here an LBA).
+      {"fixed, medium error",
+       {0xF0, 0x00, 0x03, 0x00, 0x12, 0x34, 0x56, 10, 0, 0, 0, 0, 0x11, 0x00},
+       true,
+       0x03,
+       std::nullopt,
+       0},
+      {"fixed, cut before the ASC",
+       {0xF0, 0x00, 0x0B, 0x04, 0x51, 0xA0, 0x01, 10, 0, 0, 0, 0, 0x00},
+       true,
+       0x0B,
+       std::nullopt,
+       0},
       {"descriptor cut short",
        {0x72, 0x0B, 0x00, 0x00, 0, 0, 0, 14, 0x09, 0x0C, 0, 0x04},
        true,

@@ -94,6 +94,8 @@ TEST(ImageFileSource, BadImagesFailWithWordedCodes) {
     out << std::string(100, 'x');
   }
   std::filesystem::create_directory(path("folder"));
+  // Opening a FIFO for reading would wait for a writer: it must fail at once instead.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   struct Case {
     std::string path;
     int32_t code;
@@ -101,7 +103,9 @@ TEST(ImageFileSource, BadImagesFailWithWordedCodes) {
   } cases[] = {{path("missing.img"), syserr::kFileNotFound, 0},
                {path("empty.img"), syserr::kHandleEof, 0},
                {path("short.img"), syserr::kHandleEof, 100},
-               {path("folder"), syserr::kInvalidFunction, 0}};
+               {path("folder"), syserr::kInvalidFunction, 0},
+               {path("fifo"), syserr::kInvalidParameter, 0},
+               {"/dev/null", syserr::kInvalidParameter, 0}};
   std::vector<std::string> paths;
   for (const auto& c : cases)
     paths.push_back(c.path);
@@ -114,6 +118,11 @@ TEST(ImageFileSource, BadImagesFailWithWordedCodes) {
     EXPECT_EQ(result.BytesRead, cases[i].bytes) << cases[i].path;
     EXPECT_FALSE(SystemErrorText(result.ErrorCode).empty());
   }
+  const ImageFileSource fifo(path("fifo"));
+  EXPECT_EQ(fifo.CheckOpen(), EINVAL);
+  EXPECT_EQ(fifo.QuerySize().error_number, EINVAL);
+  EXPECT_EQ(fifo.QueryIdentity().open_error, EINVAL);
+  EXPECT_EQ(fifo.OpenChannel().open_error, EINVAL);
 }
 
 TEST(ImageFileSource, ReadsTheSampleImageWithoutChangingIt) {

@@ -50,6 +50,7 @@ class MainForm {
   void ShowDiskMap();                // the Disk Map page of the selected drive; from then on it
                                      // follows every change of drive
   void DiskMapRowSelected(int row);  // that partition's fields below the table
+  void ButtonHealthClick();          // drive health, beside the S.M.A.R.T. report
 
   // Window operations that the commands share.
   void ClearResultPanes();

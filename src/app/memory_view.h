@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class MemoryView : public MainView {
     disk_map_titles_ = titles;
     disk_map_rows_ = rows;
   }
+  void ShowHealth(const HealthReport& report) override { health_ = report; }
 
   void SetComment(std::string comment) { comment_ = std::move(comment); }
   const MemoryPane& PaneAt(PaneId id) const { return panes_.at(id); }
@@ -54,6 +56,8 @@ class MemoryView : public MainView {
   int UpdateDepth() const { return update_depth_; }
   const std::vector<std::string>& DiskMapTitles() const { return disk_map_titles_; }
   const std::vector<std::vector<std::string>>& DiskMapRows() const { return disk_map_rows_; }
+  // The health report last shown, if any.
+  const std::optional<HealthReport>& Health() const { return health_; }
 
  private:
   MessageSink message_sink_;
@@ -72,6 +76,7 @@ class MemoryView : public MainView {
   std::string comment_;
   std::vector<std::string> disk_map_titles_;
   std::vector<std::vector<std::string>> disk_map_rows_;
+  std::optional<HealthReport> health_;
 };
 
 }  // namespace bootlens

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/colour.h"
+#include "health/health_report.h"
 #include "text/text_pane.h"
 
 namespace bootlens {
@@ -93,6 +94,9 @@ class MainView {
   // The Disk Map page's partition table: column titles and one row of cells per partition.
   virtual void SetDiskMapTable(const std::vector<std::string>& titles,
                                const std::vector<std::vector<std::string>>& rows) = 0;
+  // Shows a drive's health report in the health view of the S.M.A.R.T. page, replacing the
+  // one shown before.
+  virtual void ShowHealth(const HealthReport& report) = 0;
 };
 
 // Brackets a scope in BeginUpdate/EndUpdate, closing it on every way out.

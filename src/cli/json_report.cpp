@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/disk_map_command.h"
+#include "app/health_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "diskmap/disk_map_json.h"
+#include "health/health_json.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
 
@@ -65,6 +67,8 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
   }
   if (map && (options.partition_given || options.boot_record || options.layout || options.smart))
     AddReportParts(options, document, err);
+  if (map && options.health)
+    document["health"] = HealthJson(ReadHealthOfDrive(options.drive));
   out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
   out.flush();
   return status;

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "diskio/drive_catalogue.h"
+#include "diskio/posix_read.h"
 
 int main(int argc, char** argv) {
   using namespace bootlens;
@@ -25,6 +26,13 @@ int main(int argc, char** argv) {
     std::cout << "bootlens-report " << build_info::kVersionText << " (" << build_info::kBuildDate
               << ")\n";
     return 0;
+  }
+  for (const auto& path : options.paths) {
+    if (const std::string kind = NonDiskKind(path); !kind.empty()) {
+      std::cerr << "bootlens-report: " << path << ": " << kind
+                << ", not a disk image or block device\n";
+      return 1;
+    }
   }
   DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
                                                    : DriveCatalogue::FromPaths(options.paths);

@@ -27,6 +27,9 @@ std::string ReportUsage() {
          "                     what is wrong; asked-for parts follow it\n"
          "  --json             print one JSON document instead of text: the disk map and\n"
          "                     the parts asked for (see docs/json-format.md)\n"
+         "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
+         "                     the NVMe health log or the SCSI log pages (read only; needs\n"
+         "                     root)\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
@@ -79,6 +82,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.map = true;
     } else if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--health") {
+      options.health = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {

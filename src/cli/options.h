@@ -19,6 +19,7 @@ struct ReportOptions {
   bool smart = false;
   bool map = false;
   bool json = false;
+  bool health = false;
   bool list = false;
   bool help = false;
   bool version = false;

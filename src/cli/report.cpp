@@ -7,9 +7,11 @@
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "cli/json_report.h"
+#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "diskmap/disk_map_lines.h"
+#include "health/health_lines.h"
 #include "layout/blkid_drive_layout.h"
 #include "logfile/log_lines.h"
 #include "text/message_text.h"
@@ -34,7 +36,7 @@ void PrintLayoutPanes(std::ostream& out, MainView& view) {
 // Parts of the text report a user asked for beside the map.
 bool AskedForReportParts(const ReportOptions& options) {
   return options.partition_given || options.boot_record || options.layout || options.smart ||
-         options.log;
+         options.health || options.log;
 }
 
 // The map of the selected drive as text; the exit status as the report's: 1 when sector 0
@@ -48,6 +50,35 @@ int PrintDiskMap(const ReportOptions& options, std::ostream& out) {
   for (const auto& line : DiskMapLines(*map))
     out << line << '\n';
   return map->sector_zero_error == 0 ? 0 : 1;
+}
+
+// Says on standard error which drive and which path failed and why, beside the report's own
+// lines, with what would give access where rights were the reason.
+void ExplainUnreadDrive(std::ostream& err, int drive_number) {
+  const DriveCatalogue& catalogue = ActiveCatalogue();
+  err << "bootlens-report: drive " << drive_number;
+  const auto drive = catalogue.Find(drive_number);
+  if (drive == nullptr) {
+    const int count = catalogue.Count();
+    err << " names no drive: ";
+    if (count == 0)
+      err << "there is none";
+    else if (count == 1)
+      err << "the only drive is 0 (see --list)";
+    else
+      err << "the drives are 0 to " << count - 1 << " (see --list)";
+    err << '\n';
+    return;
+  }
+  SectorBuffer sector{};
+  const RawReadResult read = drive->ReadAt(0, sector);
+  err << " (" << drive->Location() << "): sector 0 could not be read: "
+      << (read.error_number != 0 ? SystemErrorText(SystemErrorFromErrno(read.error_number))
+                                 : "no such drive")
+      << '\n';
+  if (const std::string advice = AccessAdvice(drive->Location(), read.error_number);
+      !advice.empty())
+    err << "bootlens-report: " << advice << '\n';
 }
 
 }  // namespace
@@ -112,7 +143,17 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     form.SpeedButton1Click();
     PrintPane(out, view.Pane(PaneId::kSmart));
   }
+  if (options.health) {
+    form.ButtonHealthClick();
+    if (view.Health()) {
+      out << '\n';
+      for (const auto& line : HealthReportLines(*view.Health()))
+        out << line << '\n';
+    }
+  }
   out.flush();
+  if (!sector_zero_read)
+    ExplainUnreadDrive(err, options.drive);
   if (log.written)
     err << "Log file: " << log.file_name << '\n';
   const bool log_failed = options.log && !log.written;

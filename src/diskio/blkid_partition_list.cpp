@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
 namespace bootlens {
@@ -37,7 +38,7 @@ BlkidPartition ReadPartition(blkid_partition partition) {
 BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t sector_size) {
   BlkidPartitionAnswer answer;
   // The descriptor is ours and read-only; libblkid only borrows it.
-  const UniqueFd fd = UniqueFd::OpenReadOnly(location);
+  const UniqueFd fd = OpenDiskReadOnly(location);
   if (!fd.valid()) {
     answer.open_error = fd.open_error();
     return answer;

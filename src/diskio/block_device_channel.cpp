@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "diskio/nvme_admin.h"
 #include "diskio/scsi_commands.h"
 #include "diskio/sg_io.h"
 #include "diskio/sysfs.h"
@@ -86,6 +87,41 @@ PassThroughAnswer BlockDeviceChannel::IdentifyDevice(std::span<uint8_t, kIdentif
 PassThroughAnswer BlockDeviceChannel::Inquiry(InquiryPage page,
                                               std::span<uint8_t, kInquiryDataBytes> data) {
   const Cdb6 cdb = InquiryCdb(page);
+  return ScsiAnswerFromSgIo(RunSgIo(fd_.get(), cdb, data, kInquiryTimeoutMs));
+}
+
+PassThroughAnswer BlockDeviceChannel::IdentifyDeviceVia(
+    AtaPassThroughSize wrapper, std::span<uint8_t, kIdentifyDataBytes> data) {
+  return AtaAnswerFromSgIo(
+      RunSgIo(fd_.get(), IdentifyDeviceCdb(wrapper).View(), data, kAtaTimeoutMs));
+}
+
+PassThroughAnswer BlockDeviceChannel::ReadSmart(const SmartReadRequest& request,
+                                                std::span<uint8_t, kAtaSectorBytes> data) {
+  const bool non_data = request.command == SmartRead::kReturnStatus;
+  return AtaAnswerFromSgIo(RunSgIo(fd_.get(), SmartReadCdb(request).View(),
+                                   non_data ? std::span<uint8_t>() : std::span<uint8_t>(data),
+                                   kAtaTimeoutMs));
+}
+
+PassThroughAnswer BlockDeviceChannel::NvmeIdentifyController(
+    std::span<uint8_t, kNvmeIdentifyBytes> data) {
+  constexpr uint32_t kControllerStructure = 0x01;  // CNS
+  return RunNvmeAdminRead(fd_.get(), nvme_opcode::kIdentify, 0, kControllerStructure, data);
+}
+
+PassThroughAnswer BlockDeviceChannel::NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) {
+  constexpr uint32_t kHealthLogPage = 0x02;
+  constexpr uint32_t kAllNamespaces = 0xFFFFFFFF;
+  // Number of dwords less one in bits 31..16, the page in bits 7..0.
+  constexpr uint32_t kDwordsLessOne = kNvmeHealthLogBytes / 4 - 1;
+  return RunNvmeAdminRead(fd_.get(), nvme_opcode::kGetLogPage, kAllNamespaces,
+                          kDwordsLessOne << 16 | kHealthLogPage, data);
+}
+
+PassThroughAnswer BlockDeviceChannel::LogSense(uint8_t page,
+                                               std::span<uint8_t, kLogPageBytes> data) {
+  const Cdb10 cdb = LogSenseCdb(page);
   return ScsiAnswerFromSgIo(RunSgIo(fd_.get(), cdb, data, kInquiryTimeoutMs));
 }
 

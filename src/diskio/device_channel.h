@@ -62,6 +62,9 @@ struct AtaRegisters {
 
   uint8_t status = 0;
   uint8_t error = 0;
+  // LBA bits 15..8 and 23..16: S.M.A.R.T. RETURN STATUS answers in them.
+  uint8_t lba_mid = 0;
+  uint8_t lba_high = 0;
 
   // Whether the drive refused or failed the command.
   bool ReportsError() const { return (status & (kStatusError | kStatusDeviceFault)) != 0; }
@@ -83,10 +86,37 @@ constexpr size_t kInquiryDataBytes = 192;
 
 enum class InquiryPage { kStandard, kUnitSerialNumber };
 
+// Every ATA read the health report sends moves at most one 512-byte sector.
+constexpr size_t kAtaSectorBytes = 512;
+
+// The S.M.A.R.T. commands the health report sends (B0h with these features). None of them
+// changes the drive: no enable, no self-test, no attribute autosave.
+enum class SmartRead {
+  kReadData,        // D0h: the attribute values and capabilities
+  kReadThresholds,  // D1h: the attribute thresholds
+  kReadLog,         // D5h: one sector of a log (self-test log 06h, summary error log 01h)
+  kReturnStatus,    // DAh: non-data, the verdict comes back in LBA mid/high
+};
+
+// The SCSI wrapper that carries ATA commands: libata takes (16); some USB bridges only (12).
+enum class AtaPassThroughSize { k16, k12 };
+
+struct SmartReadRequest {
+  SmartRead command = SmartRead::kReadData;
+  uint8_t log_address = 0;  // for kReadLog
+  AtaPassThroughSize wrapper = AtaPassThroughSize::k16;
+};
+
+constexpr size_t kNvmeIdentifyBytes = 4096;
+constexpr size_t kNvmeHealthLogBytes = 512;
+// SCSI LOG SENSE answers are cut at this length; the pages read are far shorter.
+constexpr size_t kLogPageBytes = 1024;
+
 // An open handle on one drive for device requests, closed when the object goes. It offers
-// exactly the commands the S.M.A.R.T. report needs: the only one that changes the drive's
-// state is EnableSmartOperations; everything else only reads. Data buffers have fixed sizes,
-// so a device that answers with more than was asked cannot write past them.
+// exactly the commands the S.M.A.R.T. and health reports need: the only one that changes the
+// drive's state is EnableSmartOperations (the S.M.A.R.T. report's, never the health
+// report's); everything else only reads. Data buffers have fixed sizes, so a device that
+// answers with more than was asked cannot write past them.
 class DeviceChannel {
  public:
   virtual ~DeviceChannel() = default;
@@ -101,6 +131,20 @@ class DeviceChannel {
   // SCSI INQUIRY, the standard data or the unit serial number page (80h): up to 192 bytes.
   virtual PassThroughAnswer Inquiry(InquiryPage page,
                                     std::span<uint8_t, kInquiryDataBytes> data) = 0;
+
+  // IDENTIFY DEVICE through the chosen wrapper, for ATA drives behind USB bridges.
+  virtual PassThroughAnswer IdentifyDeviceVia(AtaPassThroughSize wrapper,
+                                              std::span<uint8_t, kIdentifyDataBytes> data) = 0;
+  // A S.M.A.R.T. read; `data` stays untouched for kReturnStatus, whose answer is in the
+  // registers (lba_mid, lba_high).
+  virtual PassThroughAnswer ReadSmart(const SmartReadRequest& request,
+                                      std::span<uint8_t, kAtaSectorBytes> data) = 0;
+  // NVMe admin commands: Identify Controller (CNS 01h) and the SMART / Health Information
+  // log page (02h) of the whole controller.
+  virtual PassThroughAnswer NvmeIdentifyController(std::span<uint8_t, kNvmeIdentifyBytes> data) = 0;
+  virtual PassThroughAnswer NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) = 0;
+  // SCSI LOG SENSE of one page, cumulative values.
+  virtual PassThroughAnswer LogSense(uint8_t page, std::span<uint8_t, kLogPageBytes> data) = 0;
 };
 
 // A channel, or the errno of the open that failed.

@@ -73,4 +73,26 @@ PassThroughAnswer ImageFileChannel::Inquiry(InquiryPage, std::span<uint8_t, kInq
   return NotSupported();
 }
 
+PassThroughAnswer ImageFileChannel::IdentifyDeviceVia(AtaPassThroughSize,
+                                                      std::span<uint8_t, kIdentifyDataBytes>) {
+  return NotSupported();
+}
+
+PassThroughAnswer ImageFileChannel::ReadSmart(const SmartReadRequest&,
+                                              std::span<uint8_t, kAtaSectorBytes>) {
+  return NotSupported();
+}
+
+PassThroughAnswer ImageFileChannel::NvmeIdentifyController(std::span<uint8_t, kNvmeIdentifyBytes>) {
+  return NotSupported();
+}
+
+PassThroughAnswer ImageFileChannel::NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes>) {
+  return NotSupported();
+}
+
+PassThroughAnswer ImageFileChannel::LogSense(uint8_t, std::span<uint8_t, kLogPageBytes>) {
+  return NotSupported();
+}
+
 }  // namespace bootlens

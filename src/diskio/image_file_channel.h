@@ -10,7 +10,7 @@ namespace bootlens {
 
 // Device requests on a disk image: it answers as a file-backed virtual disk of 512-byte
 // sectors, with the texts of its identity; it has no device to take ATA or SCSI commands,
-// so those fail as not supported.
+// or NVMe commands, so those fail as not supported.
 class ImageFileChannel : public DeviceChannel {
  public:
   ImageFileChannel(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
@@ -20,6 +20,13 @@ class ImageFileChannel : public DeviceChannel {
   PassThroughAnswer EnableSmartOperations() override;
   PassThroughAnswer IdentifyDevice(std::span<uint8_t, kIdentifyDataBytes> data) override;
   PassThroughAnswer Inquiry(InquiryPage page, std::span<uint8_t, kInquiryDataBytes> data) override;
+  PassThroughAnswer IdentifyDeviceVia(AtaPassThroughSize wrapper,
+                                      std::span<uint8_t, kIdentifyDataBytes> data) override;
+  PassThroughAnswer ReadSmart(const SmartReadRequest& request,
+                              std::span<uint8_t, kAtaSectorBytes> data) override;
+  PassThroughAnswer NvmeIdentifyController(std::span<uint8_t, kNvmeIdentifyBytes> data) override;
+  PassThroughAnswer NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) override;
+  PassThroughAnswer LogSense(uint8_t page, std::span<uint8_t, kLogPageBytes> data) override;
 
  private:
   SizeResult FileSize() const;

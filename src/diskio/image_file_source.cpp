@@ -25,7 +25,7 @@ int ImageFileSource::CheckOpen() const {
 
 SizeResult ImageFileSource::QuerySize() const {
   SizeResult result;
-  UniqueFd fd = UniqueFd::OpenReadOnly(path_);
+  UniqueFd fd = OpenDiskReadOnly(path_);
   if (!fd.valid()) {
     result.error_number = fd.open_error();
     return result;
@@ -64,18 +64,17 @@ IdentityAnswer ImageFileSource::QueryIdentity() const {
     answer.open_error = EISDIR;
     return answer;
   }
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    answer.open_error = EINVAL;  // a FIFO, socket or character device is no disk
+    return answer;
+  }
   return ImageIdentityTexts(path_, SizeResult{0, static_cast<uint64_t>(st.st_size)});
 }
 
 OpenedChannel ImageFileSource::OpenChannel() const {
-  UniqueFd fd = UniqueFd::OpenReadOnly(path_);
+  UniqueFd fd = OpenDiskReadOnly(path_);
   if (!fd.valid())
     return OpenedChannel{fd.open_error(), nullptr};
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0)
-    return OpenedChannel{errno, nullptr};
-  if (S_ISDIR(st.st_mode))
-    return OpenedChannel{EISDIR, nullptr};
   return OpenedChannel{0, std::make_unique<ImageFileChannel>(path_, std::move(fd))};
 }
 

@@ -1,19 +1,57 @@
 #include "diskio/posix_read.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
 
-#include "diskio/unique_fd.h"
-
 namespace bootlens {
+
+namespace {
+
+std::string KindOfMode(mode_t mode) {
+  if (S_ISREG(mode) || S_ISBLK(mode))
+    return "";
+  if (S_ISDIR(mode))
+    return "a directory";
+  if (S_ISFIFO(mode))
+    return "a FIFO";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  if (S_ISCHR(mode))
+    return "a character device";
+  return "not a regular file";
+}
+
+}  // namespace
+
+UniqueFd OpenDiskReadOnly(const std::string& path) {
+  UniqueFd fd = UniqueFd::OpenReadOnly(path, O_NONBLOCK);
+  if (!fd.valid())
+    return fd;
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0)
+    return UniqueFd::Failed(errno);
+  if (S_ISDIR(st.st_mode))
+    return UniqueFd::Failed(EISDIR);
+  if (!KindOfMode(st.st_mode).empty())
+    return UniqueFd::Failed(EINVAL);
+  return fd;
+}
+
+std::string NonDiskKind(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    return "";
+  return KindOfMode(st.st_mode);
+}
 
 RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
                          std::span<uint8_t> destination) {
   RawReadResult result;
-  UniqueFd fd = UniqueFd::OpenReadOnly(path);
+  UniqueFd fd = OpenDiskReadOnly(path);
   if (!fd.valid()) {
     result.error_number = fd.open_error();
     return result;
@@ -43,7 +81,7 @@ RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
 }
 
 int CheckOpenReadOnly(const std::string& path) {
-  UniqueFd fd = UniqueFd::OpenReadOnly(path);
+  UniqueFd fd = OpenDiskReadOnly(path);
   return fd.valid() ? 0 : fd.open_error();
 }
 

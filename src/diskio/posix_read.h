@@ -5,8 +5,18 @@
 #include <string>
 
 #include "diskio/drive_source.h"
+#include "diskio/unique_fd.h"
 
 namespace bootlens {
+
+// Opens a disk image or block device read-only without ever blocking (a FIFO would wait for
+// a writer): non-blocking, then its type checked. A directory fails with EISDIR, anything
+// else that is neither a regular file nor a block device with EINVAL.
+UniqueFd OpenDiskReadOnly(const std::string& path);
+
+// What a path that is no disk is, in words ("a FIFO", "a directory" ...); empty for a regular
+// file, a block device or a path that does not exist.
+std::string NonDiskKind(const std::string& path);
 
 // One read-only open of `path`, one positioned read of the whole destination, one close.
 RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,13 @@ enum class DeviceRequest {
   kIdentify,
   kStandardInquiry,
   kSerialInquiry,
+  kSmartReadData,
+  kSmartReadThresholds,
+  kSmartReadLog,
+  kSmartReturnStatus,
+  kNvmeIdentifyController,
+  kNvmeHealthLog,
+  kLogSense,
   kClose,
 };
 
@@ -38,6 +47,18 @@ struct ScriptedDevice {
   ScriptedPassThrough identify;
   ScriptedPassThrough standard_inquiry;
   ScriptedPassThrough serial_inquiry;
+
+  // The health report's reads. A command without an entry fails with ENOTTY, as on a device
+  // that takes no such command. The identify answer serves IdentifyDeviceVia too.
+  std::map<SmartRead, ScriptedPassThrough> smart_reads;  // all but kReadLog
+  std::map<uint8_t, ScriptedPassThrough> smart_logs;     // kReadLog, by log address
+  // A bridge that refuses an ATA PASS-THROUGH wrapper fails with this errno before the drive
+  // sees the command (0: the wrapper passes).
+  int pass_through_16_error = 0;
+  int pass_through_12_error = 0;
+  ScriptedPassThrough nvme_identify{ENOTTY, {}, {}};
+  ScriptedPassThrough nvme_health_log{ENOTTY, {}, {}};
+  std::map<uint8_t, ScriptedPassThrough> log_pages;  // LOG SENSE, by page code
 };
 
 // A channel that answers from a ScriptedDevice and reports every request to `record`.
@@ -51,8 +72,17 @@ class ScriptedDeviceChannel : public DeviceChannel {
   PassThroughAnswer EnableSmartOperations() override;
   PassThroughAnswer IdentifyDevice(std::span<uint8_t, kIdentifyDataBytes> data) override;
   PassThroughAnswer Inquiry(InquiryPage page, std::span<uint8_t, kInquiryDataBytes> data) override;
+  PassThroughAnswer IdentifyDeviceVia(AtaPassThroughSize wrapper,
+                                      std::span<uint8_t, kIdentifyDataBytes> data) override;
+  PassThroughAnswer ReadSmart(const SmartReadRequest& request,
+                              std::span<uint8_t, kAtaSectorBytes> data) override;
+  PassThroughAnswer NvmeIdentifyController(std::span<uint8_t, kNvmeIdentifyBytes> data) override;
+  PassThroughAnswer NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) override;
+  PassThroughAnswer LogSense(uint8_t page, std::span<uint8_t, kLogPageBytes> data) override;
 
  private:
+  int WrapperError(AtaPassThroughSize wrapper) const;
+
   ScriptedDevice device_;
   std::function<void(DeviceRequest)> record_;
 };

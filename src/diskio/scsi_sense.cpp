@@ -20,7 +20,10 @@ SenseFacts ParseDescriptorSense(std::span<const uint8_t> sense) {
     const size_t length = size_t{2} + sense[at + 1];
     if (sense[at] == kAtaStatusReturnDescriptor && length >= kAtaStatusReturnLength &&
         at + kAtaStatusReturnLength <= end) {
-      facts.ata_registers = AtaRegisters{.status = sense[at + 13], .error = sense[at + 3]};
+      facts.ata_registers = AtaRegisters{.status = sense[at + 13],
+                                         .error = sense[at + 3],
+                                         .lba_mid = sense[at + 9],
+                                         .lba_high = sense[at + 11]};
       break;
     }
     at += length;
@@ -28,15 +31,22 @@ SenseFacts ParseDescriptorSense(std::span<const uint8_t> sense) {
   return facts;
 }
 
-// Fixed format: sense key in byte 2; for ATA PASS-THROUGH the INFORMATION field (bytes 3..6)
-// holds error, status, device and count.
+// Fixed format: sense key in byte 2. Only with ASC/ASCQ 00h/1Dh (ATA pass-through
+// information available) do the INFORMATION field (bytes 3..6: error, status, device, count)
+// and the COMMAND-SPECIFIC INFORMATION field (bytes 9..11: LBA low, mid, high) hold ATA
+// registers; any other sense keeps unrelated values there.
 SenseFacts ParseFixedSense(std::span<const uint8_t> sense) {
+  constexpr uint8_t kAscAtaInformation = 0x00;
+  constexpr uint8_t kAscqAtaInformation = 0x1D;
   SenseFacts facts;
   if (sense.size() < 7)
     return facts;
   facts.present = true;
   facts.key = sense[2] & 0x0F;
-  facts.ata_registers = AtaRegisters{.status = sense[4], .error = sense[3]};
+  if (sense.size() >= 14 && sense[12] == kAscAtaInformation && sense[13] == kAscqAtaInformation) {
+    facts.ata_registers = AtaRegisters{
+        .status = sense[4], .error = sense[3], .lba_mid = sense[10], .lba_high = sense[11]};
+  }
   return facts;
 }
 

@@ -16,8 +16,9 @@ constexpr uint8_t kIllegalRequest = 0x5;
 }  // namespace sense_key
 
 // What a sense buffer says: its sense key and, after an ATA PASS-THROUGH command, the ATA
-// status and error registers (from the ATA Status Return descriptor 09h of descriptor-format
-// sense 72h/73h, or from the INFORMATION field of fixed-format sense 70h/71h).
+// status, error and LBA mid/high registers (from the ATA Status Return descriptor 09h of
+// descriptor-format sense 72h/73h, or from fixed-format sense 70h/71h whose ASC/ASCQ says
+// that it carries them).
 struct SenseFacts {
   bool present = false;  // a fixed or descriptor format sense was found
   uint8_t key = 0;

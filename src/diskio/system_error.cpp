@@ -32,6 +32,31 @@ constexpr ErrnoMapping kMappings[] = {
     {EROFS, syserr::kWriteProtect},
     {ENODATA, syserr::kHandleEof},
     {ETIMEDOUT, syserr::kSemTimeout},
+    {ETIME, syserr::kSemTimeout},
+    {EMFILE, syserr::kTooManyOpenFiles},
+    {ENFILE, syserr::kTooManyOpenFiles},
+    {EBADF, syserr::kInvalidHandle},
+    {EUCLEAN, syserr::kInvalidData},
+    {EBADMSG, syserr::kInvalidData},
+    {EPROTO, syserr::kInvalidData},
+    {ENOTBLK, syserr::kInvalidFunction},
+    {ESPIPE, syserr::kSeek},
+    {ETXTBSY, syserr::kSharingViolation},
+    {ENOSPC, syserr::kDiskFull},
+    {EDQUOT, syserr::kDiskFull},
+    {ENOBUFS, syserr::kInsufficientBuffer},
+    {EAGAIN, syserr::kBusy},
+    {ENAMETOOLONG, syserr::kFilenameTooLong},
+    {EFBIG, syserr::kFileTooLarge},
+    {EFAULT, syserr::kInvalidAddress},
+    {EOVERFLOW, syserr::kArithmeticOverflow},
+    {ERANGE, syserr::kArithmeticOverflow},
+    {EINTR, syserr::kOperationAborted},
+    {ECANCELED, syserr::kOperationAborted},
+    {EREMOTEIO, syserr::kIoDevice},
+    {ELOOP, syserr::kCantResolveFilename},
+    // The general failure's text, for every errno not listed above.
+    {EIO, syserr::kGenFailure},
 };
 
 std::string HostMessage(int error_number) {
@@ -55,7 +80,7 @@ int32_t SystemErrorFromErrno(int error_number) {
     if (m.error_number == error_number)
       return m.code;
   }
-  return syserr::kErrnoBase | error_number;
+  return syserr::kGenFailure;
 }
 
 std::string SystemErrorText(int32_t code) {
@@ -66,11 +91,6 @@ std::string SystemErrorText(int32_t code) {
   for (const auto& m : kMappings) {
     if (m.code == code)
       return HostMessage(m.error_number);
-  }
-  if ((code & syserr::kErrnoBase) != 0) {
-    const int error_number = code & ~syserr::kErrnoBase;
-    if (error_number > 0 && error_number < 4096)
-      return HostMessage(error_number);
   }
   return "";
 }

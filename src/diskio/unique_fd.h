@@ -9,6 +9,12 @@ namespace bootlens {
 class UniqueFd {
  public:
   static UniqueFd OpenReadOnly(const std::string& path, int extra_flags = 0);
+  // No descriptor, failed with `error_number`.
+  static UniqueFd Failed(int error_number) {
+    UniqueFd fd;
+    fd.open_error_ = error_number;
+    return fd;
+  }
 
   UniqueFd() = default;
   UniqueFd(const UniqueFd&) = delete;

@@ -3,9 +3,26 @@
 namespace bootlens {
 namespace {
 
+// A line break inside a line would break the file's CR LF lines: each run of CR and LF
+// becomes one blank.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  line.reserve(text.size());
+  bool in_break = false;
+  for (const char c : text) {
+    const bool is_break = c == '\r' || c == '\n';
+    if (!is_break)
+      line.push_back(c);
+    else if (!in_break)
+      line.push_back(' ');
+    in_break = is_break;
+  }
+  return line;
+}
+
 void AppendPane(std::vector<std::string>& lines, const TextPane& pane) {
   for (int i = 0; i < pane.Count(); ++i)
-    lines.push_back(pane.Line(i));
+    lines.push_back(OneLine(pane.Line(i)));
 }
 
 void AddPartitionSection(std::vector<std::string>& lines, const TextPane& pane, int partition) {
@@ -25,7 +42,7 @@ void AddPartitionSection(std::vector<std::string>& lines, const TextPane& pane, 
 
 std::vector<std::string> BuildLogLines(const std::string& comment, const LogPanes& panes) {
   std::vector<std::string> lines;
-  lines.push_back(comment);
+  lines.push_back(OneLine(comment));
   lines.emplace_back();
   lines.emplace_back("Master Boot Record :");
   lines.emplace_back();

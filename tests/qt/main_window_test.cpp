@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <cerrno>
@@ -15,7 +16,9 @@
 #include "app/qt/banner_image.h"
 #include "build_info.h"
 #include "diskio/drive_catalogue.h"
+#include "diskio/scripted_drive_source.h"
 #include "diskio/system_error.h"
+#include "health_fixtures.h"
 #include "sample_disks.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -445,6 +448,42 @@ class MainWindowTest : public QObject {
     QCOMPARE(test::Control<QWidget>(w, "MemoResult2")->geometry(), result2);
     QCOMPARE(test::Control<QLabel>(w, "LabelDriveLocation")->toolTip(),
              QString::fromStdString(long_path));
+  }
+
+  // The health view beside the S.M.A.R.T. report: the verdict in its colour, the attributes
+  // as a table with the failing one marked; the report's pane keeps its text.
+  void healthButtonShowsVerdictAndAttributeTable() {
+    auto drive = std::make_shared<ScriptedDriveSource>(std::vector<uint8_t>(512), "/dev/sdb");
+    auto rows = test::QemuAttributes();
+    rows[3].value = rows[3].worst = 20;  // Reallocated_Sector_Ct below its threshold of 36
+    drive->SetDevice(test::SataHealthDevice(rows));
+    catalogue_.emplace(test::CatalogueOf({drive}));
+    MainWindow& w = OpenWindow();
+    const QStringList smart_before = test::PaneLines(w, "MemoSmart");
+
+    test::Control<QToolButton>(w, "ButtonHealth")->click();
+    QCOMPARE(test::Control<QTabWidget>(w, "PageControl1")->currentIndex(),
+             static_cast<int>(PageId::kSmartReport));
+    QCOMPARE(test::Control<QTabWidget>(w, "PageControlSmart")->tabText(1),
+             QStringLiteral("Drive health"));
+    QCOMPARE(test::Control<QTabWidget>(w, "PageControlSmart")->currentIndex(), 1);
+    const QColor red(240, 140, 140);
+    auto* verdict = test::Control<QLabel>(w, "LabelHealthVerdict");
+    QCOMPARE(verdict->text(),
+             QStringLiteral("FAILED  -  a pre-failure attribute is at or below its threshold"));
+    QCOMPARE(verdict->palette().color(QPalette::Window), red);
+
+    auto* grid = test::Control<QTableWidget>(w, "GridHealth");
+    QCOMPARE(grid->rowCount(), 7);
+    QCOMPARE(grid->columnCount(), 10);
+    QCOMPARE(grid->horizontalHeaderItem(5)->text(), QStringLiteral("Thresh"));
+    QCOMPARE(grid->item(3, 1)->text(), QStringLiteral("Reallocated_Sector_Ct"));
+    QCOMPARE(grid->item(3, 8)->text(), QStringLiteral("Failing now"));
+    QCOMPARE(grid->item(3, 0)->background().color(), red);
+    QCOMPARE(grid->item(0, 0)->background().style(), Qt::NoBrush);
+    QVERIFY(test::PaneLines(w, "MemoHealth")
+                .contains(QStringLiteral("Model                     : WDC WD10EZEX-08WN4A0")));
+    QCOMPARE(test::PaneLines(w, "MemoSmart"), smart_before);
   }
 
   void messageTextsBreakLinesAtCarriageReturns() {

@@ -38,6 +38,12 @@ struct MainControls {
   QPushButton* button_ioclt = nullptr;
   QToolButton* speed_button1 = nullptr;  // on the S.M.A.R.T. page
   QToolButton* speed_button2 = nullptr;  // on the main page
+  // The S.M.A.R.T. page's sub-pages: the report, and the drive health view.
+  QTabWidget* page_control_smart = nullptr;
+  QToolButton* button_health = nullptr;
+  QLabel* label_health_verdict = nullptr;
+  QPlainTextEdit* memo_health = nullptr;
+  QTableWidget* grid_health = nullptr;
   BannerImage* image1 = nullptr;
   QPushButton* button_exit = nullptr;
   QTableWidget* disk_map_table = nullptr;  // on the Disk Map page

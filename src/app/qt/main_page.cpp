@@ -44,8 +44,15 @@ QFrame* BuildDrivePanel(MainControls& c, const QColor& background) {
   c.spin_edit1->setMinimumWidth(60);
   grid->addWidget(select, 0, 0);
   grid->addWidget(c.spin_edit1, 0, 1);
-  grid->addWidget(MakeLabel(c, LabelId::kDriveLocation, "LabelDriveLocation", QString()), 0, 2);
-  grid->addWidget(MakeLabel(c, LabelId::kSectorSize, "LabelSectorSize", QString()), 0, 3);
+  // Which device or file the number is, and the sector size the analysis reads it in.
+  auto* location = new QHBoxLayout;
+  location->setSpacing(10);
+  // A long path is cut (its tooltip holds it whole); the short sector size text never is.
+  location->addWidget(MakeLabel(c, LabelId::kDriveLocation, "LabelDriveLocation", QString()), 1);
+  QLabel* sector_size = MakeLabel(c, LabelId::kSectorSize, "LabelSectorSize", QString());
+  sector_size->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  location->addWidget(sector_size);
+  grid->addLayout(location, 0, 2);
 
   AddIdentityRow(grid, 1, MakeLabel("LabelVendorId2", QStringLiteral("VendorId")),
                  MakeLabel(c, LabelId::kVendorId, "LabelVendorId", QStringLiteral("VendorId")));

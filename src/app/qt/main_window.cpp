@@ -84,6 +84,8 @@ void MainWindow::BindEvents() {
   });
   connect(controls_.disk_map_table, &QTableWidget::currentCellChanged, this,
           [this](int row) { form_->DiskMapRowSelected(row); });
+  connect(controls_.button_health, &QToolButton::clicked, this,
+          [this] { form_->ButtonHealthClick(); });
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
   connect(controls_.image1, &BannerImage::clicked, this,
           [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });

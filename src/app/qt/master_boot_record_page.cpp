@@ -8,6 +8,7 @@
 
 #include "app/qt/control_factory.h"
 #include "app/qt/main_controls.h"
+#include "layout/blkid_drive_layout.h"
 
 namespace bootlens {
 namespace {
@@ -31,15 +32,20 @@ QWidget* BuildPartitionTablePage(MainControls& c) {
       new QPushButton(QStringLiteral("Get Partition Table via IOCTL_DISK_GET_DRIVE_LAYOUT"));
   c.button_ioclt->setObjectName(QStringLiteral("ButtonIOCLT"));
   grid->addWidget(c.button_ioclt, 0, 0);
-  grid->addWidget(MakePane(c, PaneId::kIOCTL2, "MemoIOCTL2", {false, ScrollBars::kVertical}), 1, 0);
+  // What the system's view shows as 0 because libblkid does not report it.
+  QLabel* unreported =
+      MakeLabel("LabelUnreportedFields", QString::fromUtf8(kBlkidUnreportedFields));
+  unreported->setWordWrap(true);
+  grid->addWidget(unreported, 1, 0);
+  grid->addWidget(MakePane(c, PaneId::kIOCTL2, "MemoIOCTL2", {false, ScrollBars::kVertical}), 2, 0);
   grid->addWidget(
       MakeLabel("Label4",
                 QStringLiteral("EXPERIMENTAL:    Self retrieved by RAWREADING sectors :")),
       0, 1);
-  grid->addWidget(MakePane(c, PaneId::kIOCTL1, "MemoIOCTL1", {false, ScrollBars::kVertical}), 1, 1);
+  grid->addWidget(MakePane(c, PaneId::kIOCTL1, "MemoIOCTL1", {false, ScrollBars::kVertical}), 2, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(1, 1);
+  grid->setRowStretch(2, 1);
   return page;
 }
 

@@ -9,7 +9,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "app/health_view_model.h"
 #include "app/qt/qt_colours.h"
+#include "health/health_lines.h"
 
 namespace bootlens {
 namespace {
@@ -151,6 +153,41 @@ void QtMainView::SetDiskMapTable(const std::vector<std::string>& titles,
   table->resizeColumnsToContents();
   if (!rows.empty())
     table->selectRow(0);
+}
+
+void QtMainView::ShowHealth(const HealthReport& report) {
+  controls_.page_control_smart->setCurrentWidget(controls_.button_health->parentWidget());
+
+  QLabel* verdict = controls_.label_health_verdict;
+  verdict->setText(QString::fromStdString(VerdictCaption(report)));
+  const QColor band = ToQColor(VerdictColour(report.verdict), window_.palette());
+  SetPaletteColour(verdict, QPalette::Window, band);
+  SetPaletteColour(verdict, QPalette::WindowText, ReadableTextOn(band));
+
+  QStringList lines;
+  for (const auto& line : HealthSummaryLines(report))
+    lines.push_back(QString::fromStdString(line));
+  controls_.memo_health->setPlainText(lines.join(QLatin1Char('\n')));
+
+  const HealthTable table = BuildHealthTable(report);
+  QTableWidget* grid = controls_.grid_health;
+  grid->clear();
+  grid->setColumnCount(static_cast<int>(table.titles.size()));
+  grid->setRowCount(static_cast<int>(table.rows.size()));
+  QStringList titles;
+  for (const auto& title : table.titles)
+    titles.push_back(QString::fromStdString(title));
+  grid->setHorizontalHeaderLabels(titles);
+  const QColor alert = ToQColor(VerdictColour(HealthVerdict::kFailed), window_.palette());
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    for (size_t col = 0; col < table.rows[r].size(); ++col) {
+      auto* item = new QTableWidgetItem(QString::fromStdString(table.rows[r][col]));
+      if (table.alerted[r])
+        item->setBackground(alert);
+      grid->setItem(static_cast<int>(r), static_cast<int>(col), item);
+    }
+  }
+  grid->resizeColumnsToContents();
 }
 
 }  // namespace bootlens

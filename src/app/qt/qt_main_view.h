@@ -43,6 +43,7 @@ class QtMainView : public MainView {
 
   void SetDiskMapTable(const std::vector<std::string>& titles,
                        const std::vector<std::vector<std::string>>& rows) override;
+  void ShowHealth(const HealthReport& report) override;
 
  private:
   QWidget& window_;

@@ -32,6 +32,10 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
     case ScreenshotPage::kDiskMap:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kDiskMap));
       break;
+    case ScreenshotPage::kHealth:
+      controls.button_health->click();
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));
+      break;
     case ScreenshotPage::kAbout:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kAbout));
       break;

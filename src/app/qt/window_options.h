@@ -9,12 +9,14 @@ namespace bootlens {
 
 // Which page a screenshot shows; kPartitionTable is the "Partition Table Content" page inside
 // "Master Boot Record".
+// kHealth is the drive health view of the S.M.A.R.T. page, after its button was clicked.
 enum class ScreenshotPage {
   kMain,
   kMbr,
   kPartitionTable,
   kPartitionBootRecord,
   kSmart,
+  kHealth,
   kDiskMap,
   kAbout,
 };
