@@ -155,6 +155,44 @@ TEST(DiskMap, MbrFaultsGiveTheirFindings) {
             0u);
 }
 
+// A partition's boot record against its entry: each disk has one disagreement.
+TEST(DiskMap, BootRecordFaultsGiveTheirFindings) {
+  const auto fat16_disk = [](uint8_t type, const SectorBuffer& boot) {
+    test::DiskBytes disk(256);
+    SectorBuffer mbr{};
+    test::PutEntry(mbr, 1, {0, type, test::kFat16Start, test::kPartitionSectors});
+    test::PutSignature(mbr);
+    disk.PutSector(0, mbr);
+    disk.PutSector(test::kFat16Start, boot);
+    return disk.bytes();
+  };
+  SectorBuffer unsigned_boot = test::Fat16BootSector(test::kFat16Start, test::kPartitionSectors);
+  unsigned_boot[510] = 0;
+  auto gpt = test::HostileGptImages().at(0).bytes;  // its primary header is bad
+  WriteLe32(&gpt[446 + 12], 100);                   // a protective entry short of the end
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string code;
+  } cases[] = {
+      {"FAT16 under 07h", fat16_disk(0x07, test::Fat16BootSector(test::kFat16Start, 64)),
+       "type-mismatch"},
+      {"larger", fat16_disk(0x06, test::Fat16BootSector(test::kFat16Start, 65)),
+       "fs-larger-than-partition"},
+      {"hidden sectors", fat16_disk(0x06, test::Fat16BootSector(0, 64)), "hidden-sectors-mismatch"},
+      {"no signature", fat16_disk(0x06, unsigned_boot), "boot-signature-missing"},
+      {"protective entry", gpt, "protective-mbr-size"},
+      {"protective entry alone", test::GptProtectiveDisk(), "gpt-missing"},
+  };
+  for (const auto& c : cases) {
+    const std::set<std::string> codes = Codes(MapOf(c.bytes).map);
+    EXPECT_EQ(codes.count(c.code), 1u) << c.name;
+  }
+  // FAT16 under 0Eh, at its start and of its size, is fine.
+  EXPECT_TRUE(
+      MapOf(fat16_disk(0x0E, test::Fat16BootSector(test::kFat16Start, 64))).map.findings.empty());
+}
+
 TEST(DiskMap, EveryOverlappingPairIsListed) {
   test::DiskBytes disk(64);
   SectorBuffer mbr{};

@@ -377,8 +377,15 @@ void AddDiskMapFindings(DiskMap& map) {
   CheckOverlaps(map);
   CheckChains(map);
   CheckLogicalsInside(map);
-  if (map.gpt)
+  if (map.gpt) {
     CheckGpt(map);
+  } else if (std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                         [](const MbrSlot& slot) { return slot.type == kProtectiveType; })) {
+    Add(map, Severity::kError, "gpt-missing",
+        "The MBR has a GPT protective entry (EEh) but there is no GPT header at sector 1 nor at "
+        "the disk's last sector.",
+        {0, 1});
+  }
   for (const MapPartition& p : map.partitions) {
     if (p.filesystem)
       CheckFileSystem(map, p, *p.filesystem);

@@ -11,7 +11,7 @@ using Allowed = std::vector<std::string>;
 
 const std::map<uint8_t, Allowed>& MbrTypes() {
   static const Allowed fat = {"vfat", "msdos"};
-  static const Allowed windows = {"ntfs", "exfat", "vfat"};  // 07h also carries exFAT
+  static const Allowed windows = {"ntfs", "exfat"};  // 07h also carries exFAT
   static const std::map<uint8_t, Allowed> types = {
       {0x01, fat},
       {0x04, fat},

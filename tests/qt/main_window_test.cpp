@@ -311,6 +311,26 @@ class MainWindowTest : public QObject {
     QVERIFY(recorded_.messages.isEmpty());
   }
 
+  // The map is read when its tab opens; a row chosen shows that partition's fields, and the
+  // page follows the drive.
+  void diskMapTabListsPartitionsAndFollowsTheDrive() {
+    UseDisks({test::ThreePartitionDisk(), test::GptProtectiveDisk()});
+    const MainWindow& w = OpenWindow();
+    auto* table = test::Control<QTableWidget>(w, "TableDiskMap");
+    QCOMPARE(table->rowCount(), 0);
+    test::Control<QTabWidget>(w, "PageControl1")->setCurrentIndex(4);
+    QCOMPARE(test::Control<QTabWidget>(w, "PageControl1")->tabText(4), QStringLiteral("Disk Map"));
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("127"));
+    QVERIFY(test::PaneLines(w, "MemoDiskMapFields").value(0).startsWith("Partition 1, primary"));
+    table->setCurrentCell(2, 0);
+    QVERIFY(test::PaneLines(w, "MemoDiskMapFields").value(0).startsWith("Partition 3, primary"));
+    test::Control<QSpinBox>(w, "SpinEdit1")->setValue(1);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("EEh"));
+    QVERIFY(recorded_.messages.isEmpty());
+  }
+
   void logButtonWritesTheLogWithTheComment() {
     UseDisks({test::ThreePartitionDisk()});
     const MainWindow& w = OpenWindow();
