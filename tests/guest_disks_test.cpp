@@ -12,11 +12,15 @@ namespace {
 // report of its disk.
 struct GuestTranscript {
   std::string skip_reason;
+  std::string failure;  // a run that went wrong on a machine that can run it
   std::vector<std::string> list;
   std::map<std::string, std::vector<std::string>> disks;  // by controller
   std::map<std::string, std::string> exits;               // by controller, or "list"
   std::string host_disks;                                 // UNCHANGED or CHANGED after the run
 };
+
+// The exit status by which scripts/run-guest says the guest cannot run on this machine.
+constexpr int kCannotRunHere = 77;
 
 std::string WithoutEscapes(std::string line) {
   if (!line.empty() && line.back() == '\r')
@@ -38,10 +42,17 @@ GuestTranscript RunGuestOnce() {
   const std::filesystem::path work = BOOTLENS_GUEST_WORK_DIR;
   const auto transcript = work / "transcript.txt";
   std::string output;
-  if (test::RunCommand(std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " '" + BOOTLENS_REPORT_BINARY +
+  const int status =
+      test::RunCommand(std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " '" + BOOTLENS_REPORT_BINARY +
                            "' '" + transcript.string() + "' '" + work.string() + "'",
-                       &output) != 0) {
-    t.skip_reason = "the guest could not be booted here: " + output;
+                       &output);
+  // 77 is the script's word for "cannot run on this machine"; any other failure is a fault.
+  if (status == kCannotRunHere) {
+    t.skip_reason = "the guest cannot run here: " + output;
+    return t;
+  }
+  if (status != 0) {
+    t.failure = "run-guest failed with status " + std::to_string(status) + ": " + output;
     return t;
   }
   std::istringstream in(
@@ -78,6 +89,7 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
   const GuestTranscript guest = RunGuestOnce();
   if (!guest.skip_reason.empty())
     GTEST_SKIP() << guest.skip_reason;
+  ASSERT_EQ(guest.failure, "");
 
   ASSERT_EQ(guest.list.size(), 5u);
   for (const auto& line : guest.list)
@@ -173,6 +185,20 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
   }
   // Nothing inside the guest wrote to any of its disks.
   EXPECT_EQ(guest.host_disks, "UNCHANGED");
+}
+
+// Only "cannot run here" may skip: a run that breaks for any other reason fails the suite.
+TEST(GuestDisks, ABrokenRunIsAFailureNotASkip) {
+  // A folder of its own: the real run may be using the shared one at the same time.
+  test::TempDir work;
+  std::string output;
+  const int status = test::RunCommand(
+      std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " /nonexistent/bootlens-report '" +
+          (work.path() / "transcript.txt").string() + "' '" + work.path().string() + "'",
+      &output);
+  if (status == kCannotRunHere)
+    GTEST_SKIP() << "the guest cannot run here: " << output;
+  EXPECT_EQ(status, 1) << output;
 }
 
 }  // namespace

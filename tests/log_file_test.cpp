@@ -86,14 +86,6 @@ class ScopedTimeLocale {
   bool ok_ = false;
 };
 
-// Compiles de_DE.UTF-8 into `dir` when the locale sources are installed.
-bool MakeGermanLocale(const test::TempDir& dir) {
-  if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE") || !test::HaveTool("localedef"))
-    return false;
-  return test::RunCommand("localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() +
-                          "'") == 0;
-}
-
 TEST(LogFileName, FollowsTheShortDateOfTheLocale) {
   const std::tm time = LocalTime(2026, 12, 14, 16, 28, 5);
   {
@@ -102,19 +94,12 @@ TEST(LogFileName, FollowsTheShortDateOfTheLocale) {
     EXPECT_EQ(LogFileName(953, LocaleShortDatePattern(), time),
               "953 MB Date12-14-26 Time 16.28.05.txt");
   }
-  test::TempDir dir;
-  std::string german_pattern;
-  if (MakeGermanLocale(dir)) {
-    setenv("LOCPATH", dir.path().c_str(), 1);
-    {
-      ScopedTimeLocale german("de_DE.UTF-8");
-      ASSERT_TRUE(german.ok());
+  // scripts/bootstrap generates de_DE.UTF-8; elsewhere, what nl_langinfo(D_FMT) gives for it.
+  std::string german_pattern = ShortDatePatternFromStrftime("%d.%m.%Y");
+  {
+    ScopedTimeLocale german("de_DE.UTF-8");
+    if (german.ok())
       german_pattern = LocaleShortDatePattern();
-    }
-    unsetenv("LOCPATH");
-  } else {
-    // Without the locale sources: what nl_langinfo(D_FMT) gives for de_DE.
-    german_pattern = ShortDatePatternFromStrftime("%d.%m.%Y");
   }
   EXPECT_EQ(LogFileName(953, german_pattern, time), "953 MB Date14.12.2026 Time 16.28.05.txt");
 }

@@ -108,7 +108,8 @@ TEST(MainForm, PartitionButtonsSelectMarkAndAnalyse) {
   EXPECT_EQ(w.Pane(PaneId::kPBRhex).Count(), 0);
   EXPECT_EQ(w.Pane(PaneId::kPBRascii).Count(), 0);
   EXPECT_EQ(w.view.PaneBackground(PaneId::kPBRhex), colours::kWhite);
-  EXPECT_EQ(w.view.LabelText(LabelId::kBootRecordTitle), "Boot Record of Partition 3");
+  // The caption names the partition asked for, not the one shown before.
+  EXPECT_EQ(w.view.LabelText(LabelId::kBootRecordTitle), "Boot Record of Partition 4");
   EXPECT_EQ(w.Pane(PaneId::kResult2).Lines(),
             std::vector<std::string>{"-- Empty Partition (0) --"});
   EXPECT_TRUE(w.view.Messages().empty());
@@ -228,9 +229,8 @@ TEST(MainForm, MissingDrivesLowerTheLimit) {
 }
 
 TEST(MainForm, ValueAboveTheLimitAtStartIsPutBack) {
-  std::vector<std::shared_ptr<ScriptedDriveSource>> drives;
-  for (int i = 0; i < 27; ++i)
-    drives.push_back(ThreePartitionDisk());
+  // One disk under 27 numbers: only the count matters here.
+  const std::vector<std::shared_ptr<ScriptedDriveSource>> drives(27, ThreePartitionDisk());
   Window w(drives);
   w.SelectDrive(40);
   EXPECT_EQ(w.view.DriveNumber(), 26);

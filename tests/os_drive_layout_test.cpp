@@ -360,14 +360,27 @@ TEST(ButtonIOCLT, AChainLinkingBackEndsThereAndAnOverlongOneEndsTheCommand) {
     EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[0], "PartitionCount  = 16");
   }
   {
-    SCOPED_TRACE("63 records, one more than the record holds");
+    SCOPED_TRACE("63 records: one more than the raw view's count holds, as many as the record");
     LayoutWindow w({chain_image("long.img", 63, 0)});
     w.view.Pane(PaneId::kIOCTL1).Append("former text");
     w.form.ButtonIOCLTClick();
-    ASSERT_FALSE(w.messages.empty());
+    ASSERT_EQ(w.messages.size(), 1u);
     EXPECT_NE(w.messages.back().find("BuildDriveLayoutFromSectors"), std::string::npos);
     EXPECT_NE(w.messages.back().find("255 entries"), std::string::npos);
     EXPECT_EQ(w.Lines(PaneId::kIOCTL1), std::vector<std::string>{"former text"});
+    ASSERT_FALSE(w.Lines(PaneId::kIOCTL2).empty());
+    EXPECT_EQ(w.Lines(PaneId::kIOCTL2)[0], "PartitionCount  = 256");
+  }
+  {
+    // The system's view would not fit the record either: said without asking libblkid, whose
+    // walk of a long chain takes time quadratic in its length.
+    SCOPED_TRACE("64 records: more than the record holds");
+    LayoutWindow w({chain_image("longer.img", 64, 0)});
+    w.form.ButtonIOCLTClick();
+    ASSERT_EQ(w.messages.size(), 2u);
+    EXPECT_EQ(w.messages.front(), "No buffer space available   122");
+    EXPECT_TRUE(w.Lines(PaneId::kIOCTL2).empty());
+    EXPECT_NE(w.messages.back().find("255 entries"), std::string::npos);
   }
 }
 

@@ -103,6 +103,27 @@ TEST(ReportCli, BootRecordOptionAddsCaptionAndDumps) {
   EXPECT_EQ(*(caption + 33), "\u00EBX.mkfs. fat..... ");
 }
 
+// An entry without a boot record still gets its own caption, and the reason for no dump.
+TEST(ReportCli, BootRecordOptionSaysWhyThereIsNoDump) {
+  if (!test::HaveTool("sfdisk"))
+    GTEST_SKIP() << "sfdisk is not installed";
+  test::TempDir dir;
+  const auto gpt = dir.path() / "gpt.img";
+  std::ofstream{gpt};
+  std::filesystem::resize_file(gpt, 8 << 20);
+  ASSERT_EQ(test::RunCommand("printf 'label: gpt\\n,2M\\n,2M\\n' | sfdisk --quiet '" +
+                             gpt.string() + "'"),
+            0);
+  const ReportRun run = Report("--partition 3 --boot-record '" + gpt.string() + "'");
+  ASSERT_EQ(run.status, 0);
+  const auto caption = std::find(run.out.begin(), run.out.end(), "Boot Record of Partition 3");
+  ASSERT_NE(caption, run.out.end());
+  ASSERT_EQ(run.out.end() - caption, 2);
+  EXPECT_EQ(*(caption + 1),
+            "No dump: entry 3 of the MBR is empty. The disk has a GPT; its protective MBR holds "
+            "one entry (see --map).");
+}
+
 TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
   test::TempDir dir;
   std::ofstream(dir.path() / "empty.img").close();

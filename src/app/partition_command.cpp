@@ -66,6 +66,8 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
     const uint8_t n = selected_partition_;
     const TPartitionEntry& entry = entries[n - 1];
     const TSectorReadResult& read = status[n - 1];
+    // The caption names the partition asked for, also above empty dumps.
+    view_.SetLabelText(LabelId::kBootRecordTitle, "Boot Record of Partition " + Dec(n));
     if (entry.PartitionType() == 0 || read.ErrorCode != 0) {
       view_.SetPaneBackground(PaneId::kPBRhex, colours::kWhite);
       view_.Pane(PaneId::kPBRhex).Clear();
@@ -77,7 +79,6 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
       }
     } else {
       view_.SetPaneBackground(PaneId::kPBRhex, Colour::TooltipBackground());
-      view_.SetLabelText(LabelId::kBootRecordTitle, "Boot Record of Partition " + Dec(n));
       ShowSectorHex(view_.Pane(PaneId::kPBRhex), sectors_[n]);
       ShowSectorAscii(view_.Pane(PaneId::kPBRascii), sectors_[n]);
     }

@@ -11,7 +11,11 @@
 
 int main(int argc, char** argv) {
   using namespace bootlens;
-  std::setlocale(LC_ALL, "");
+  // Only what the report uses of the user's locale: system error texts in their language,
+  // the short date of the log's name, and the character set of both.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
+  std::setlocale(LC_TIME, "");
   const ParsedOptions parsed = ParseReportOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
     std::cerr << "bootlens-report: " << parsed.error << " (see --help)\n";

@@ -81,6 +81,31 @@ void ExplainUnreadDrive(std::ostream& err, int drive_number) {
     err << "bootlens-report: " << advice << '\n';
 }
 
+// The caption and dumps of the selected partition's boot record, or why there is none.
+void PrintBootRecord(std::ostream& out, MainView& view, const MainForm& form) {
+  out << view.LabelText(LabelId::kBootRecordTitle) << '\n';
+  if (view.Pane(PaneId::kPBRhex).Count() > 0) {
+    PrintPane(out, view.Pane(PaneId::kPBRhex));
+    PrintPane(out, view.Pane(PaneId::kPBRascii));
+    return;
+  }
+  const int n = form.SelectedPartition();
+  const PartitionEntries entries = GetPartitionEntries(form.Sector(0));
+  out << "No dump: ";
+  if (n < 1 || n > 4 || form.DiskType() == MainForm::kDiskTypeNone) {
+    out << "sector 0 of the drive was not read.";
+  } else if (form.DiskType() == MainForm::kDiskTypeFat1216) {
+    out << "sector 0 is itself a FAT boot sector; the disk has no partition table.";
+  } else if (entries[static_cast<size_t>(n - 1)].PartitionType() == 0) {
+    out << "entry " << n << " of the MBR is empty.";
+    if (entries[0].PartitionType() == 0xEE)
+      out << " The disk has a GPT; its protective MBR holds one entry (see --map).";
+  } else {
+    out << "the boot record of partition " << n << " could not be read.";
+  }
+  out << '\n';
+}
+
 }  // namespace
 
 void PrintDriveList(std::ostream& out) {
@@ -132,11 +157,8 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   for (const auto& line : BuildLogLines(view.Comment(), WindowLogPanes(view)))
     out << line << '\n';
 
-  if (options.boot_record) {
-    out << view.LabelText(LabelId::kBootRecordTitle) << '\n';
-    PrintPane(out, view.Pane(PaneId::kPBRhex));
-    PrintPane(out, view.Pane(PaneId::kPBRascii));
-  }
+  if (options.boot_record)
+    PrintBootRecord(out, view, form);
   if (options.layout)
     PrintLayoutPanes(out, view);
   if (options.smart) {

@@ -6,6 +6,8 @@ namespace {
 // A line break inside a line would break the file's CR LF lines: each run of CR and LF
 // becomes one blank.
 std::string OneLine(const std::string& text) {
+  if (text.find_first_of("\r\n") == std::string::npos)
+    return text;
   std::string line;
   line.reserve(text.size());
   bool in_break = false;

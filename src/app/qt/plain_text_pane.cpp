@@ -4,34 +4,52 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace bootlens {
 
 void PlainTextPane::Append(std::string_view line) {
-  const bool pane_had_text = !lines_.empty() || !edit_->document()->isEmpty();
-  const QTextCursor view_cursor = edit_->textCursor();
-  const bool view_at_start = view_cursor.position() == 0 && !view_cursor.hasSelection();
   lines_.emplace_back(line);
-
-  QTextCursor cursor(edit_->document());
-  cursor.movePosition(QTextCursor::End);
-  if (pane_had_text)
-    cursor.insertBlock();
-  cursor.insertText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-
-  // In an emptied pane the widget's own cursor sits where the lines are inserted and is
-  // carried along to the last one; the reader of a freshly filled pane starts at the top.
-  if (view_at_start && edit_->textCursor().position() != 0) {
-    edit_->moveCursor(QTextCursor::Start);
+  if (!flush_posted_) {
+    flush_posted_ = true;
+    QTimer::singleShot(0, edit_, [this] { Flush(); });
   }
+}
+
+void PlainTextPane::Flush() {
+  flush_posted_ = false;
+  if (shown_ == lines_.size())
+    return;
+  QString tail;
+  for (size_t i = shown_; i < lines_.size(); ++i) {
+    if (i > 0)
+      tail += QLatin1Char('\n');
+    tail += QString::fromUtf8(lines_[i].data(), static_cast<qsizetype>(lines_[i].size()));
+  }
+  if (shown_ == 0) {
+    // A freshly filled pane: its reader starts at the top.
+    edit_->setPlainText(tail);
+  } else {
+    const QTextCursor view_cursor = edit_->textCursor();
+    const bool view_at_start = view_cursor.position() == 0 && !view_cursor.hasSelection();
+    QTextCursor cursor(edit_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(tail);
+    if (view_at_start && edit_->textCursor().position() != 0)
+      edit_->moveCursor(QTextCursor::Start);
+  }
+  shown_ = lines_.size();
 }
 
 void PlainTextPane::Clear() {
   lines_.clear();
+  shown_ = 0;
   edit_->clear();
 }
 
 void PlainTextPane::SetVisible(bool visible) {
+  if (visible)
+    Flush();
   edit_->setVisible(visible);
 }
 

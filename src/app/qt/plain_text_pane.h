@@ -11,7 +11,9 @@ namespace bootlens {
 
 // A text pane shown in a QPlainTextEdit. The lines the commands appended are kept beside the
 // widget, so that Count() and Line() give back exactly those lines: the widget's own blocks
-// cannot tell an empty pane from one holding one empty line.
+// cannot tell an empty pane from one holding one empty line. Appended lines reach the widget
+// in one piece: when the window's update bracket closes, when the pane is shown again, or
+// when the event loop next runs, so a pane of a thousand lines is laid out once.
 class PlainTextPane : public TextPane {
  public:
   explicit PlainTextPane(QPlainTextEdit* edit) : edit_(edit) {}
@@ -23,11 +25,16 @@ class PlainTextPane : public TextPane {
   void SetVisible(bool visible) override;
   bool IsVisible() const override;
 
+  // Puts the lines not yet in the widget there.
+  void Flush();
+
   QPlainTextEdit* Widget() const { return edit_; }
 
  private:
   QPlainTextEdit* edit_;
   std::vector<std::string> lines_;
+  size_t shown_ = 0;  // lines already in the widget
+  bool flush_posted_ = false;
 };
 
 }  // namespace bootlens

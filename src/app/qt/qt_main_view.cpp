@@ -103,8 +103,11 @@ void QtMainView::BeginUpdate() {
 }
 
 void QtMainView::EndUpdate() {
-  if (--update_depth_ == 0)
+  if (--update_depth_ == 0) {
+    for (auto& [id, pane] : panes_)
+      pane.Flush();
     window_.setUpdatesEnabled(true);
+  }
 }
 
 int QtMainView::DriveNumber() const {
