@@ -1,12 +1,14 @@
 #include "hostile_images.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "cli/report.h"
 
 #include "diskio/little_endian.h"
+#include "partitions/crc32.h"
 
 namespace bootlens::test {
 namespace {
@@ -34,7 +36,143 @@ std::vector<uint8_t> Blank(uint64_t sectors) {
   return std::vector<uint8_t>(sectors * kSector, 0);
 }
 
+// The size of a GPT disk: `sectors` sectors of `sector_size` bytes.
+struct GptLayout {
+  uint32_t sector_size = 512;
+  uint64_t sectors = 128;
+};
+
+void PutGptHeader(std::vector<uint8_t>& image, const GptLayout& layout, uint64_t at, uint64_t other,
+                  uint64_t entries_lba, uint32_t entries_crc) {
+  uint8_t* h = &image[at * layout.sector_size];
+  std::memcpy(h, "EFI PART", 8);
+  WriteLe32(h + 8, 0x00010000);
+  WriteLe32(h + 12, 92);
+  WriteLe64(h + 24, at);
+  WriteLe64(h + 32, other);
+  const uint64_t array_sectors = 128 * 128 / layout.sector_size;
+  WriteLe64(h + 40, 2 + array_sectors);
+  WriteLe64(h + 48, layout.sectors - 2 - array_sectors);
+  for (int i = 0; i < 16; ++i)
+    h[56 + i] = static_cast<uint8_t>(0xA0 + i);
+  WriteLe64(h + 72, entries_lba);
+  WriteLe32(h + 80, 128);
+  WriteLe32(h + 84, 128);
+  WriteLe32(h + 88, entries_crc);
+  WriteLe32(h + 16, 0);
+  WriteLe32(h + 16, Crc32({h, 92}));
+}
+
+// Sets the header CRC of the header at `lba` again after a change.
+void Recrc(std::vector<uint8_t>& image, uint32_t sector_size, uint64_t lba) {
+  uint8_t* h = &image[lba * sector_size];
+  const uint32_t size = std::min<uint32_t>(ReadLe32(h + 12), sector_size);
+  WriteLe32(h + 16, 0);
+  WriteLe32(h + 16, Crc32({h, size}));
+}
+
+// A valid GPT disk with a protective MBR, both headers and both arrays of 128 entries; entry 1
+// is a Linux filesystem over sectors 40 to 49.
+std::vector<uint8_t> GptDisk(const GptLayout& layout) {
+  std::vector<uint8_t> image(layout.sectors * layout.sector_size, 0);
+  const uint64_t last = layout.sectors - 1;
+  // Protective MBR over the whole disk.
+  image[446 + 4] = 0xEE;
+  WriteLe32(&image[446 + 8], 1);
+  WriteLe32(&image[446 + 12], static_cast<uint32_t>(last));
+  image[510] = 0x55;
+  image[511] = 0xAA;
+  // 128 entries of 128 bytes: 32 sectors of 512 bytes, 4 of 4096.
+  std::vector<uint8_t> array(128 * 128, 0);
+  const uint8_t linux_fs[16] = {0xAF, 0x3D, 0xC6, 0x0F, 0x83, 0x84, 0x72, 0x47,
+                                0x8E, 0x79, 0x3D, 0x69, 0xD8, 0x47, 0x7D, 0xE4};
+  std::memcpy(array.data(), linux_fs, 16);
+  array[16] = 0x01;
+  WriteLe64(&array[32], 40);
+  WriteLe64(&array[40], 49);
+  const uint32_t array_crc = Crc32(array);
+  const uint64_t array_sectors = array.size() / layout.sector_size;
+  std::copy(array.begin(), array.end(), image.begin() + 2 * layout.sector_size);
+  const uint64_t backup_array = last - array_sectors;
+  std::copy(array.begin(), array.end(),
+            image.begin() + static_cast<std::ptrdiff_t>(backup_array * layout.sector_size));
+  PutGptHeader(image, layout, 1, last, 2, array_crc);
+  PutGptHeader(image, layout, last, 1, backup_array, array_crc);
+  return image;
+}
+
 }  // namespace
+
+std::vector<HostileImage> HostileGptImages() {
+  std::vector<HostileImage> images;
+  const GptLayout small;
+  {
+    auto image = GptDisk(small);
+    image[512 + 16] ^= 0xFF;
+    images.push_back({"GPT header CRC wrong", image});
+  }
+  {
+    auto image = GptDisk(small);
+    image[2 * 512 + 40] ^= 0x01;  // entry 1's last LBA, under the array CRC
+    images.push_back({"GPT array CRC wrong", image});
+  }
+  {
+    auto image = GptDisk(small);
+    WriteLe32(&image[512 + 80], 0xFFFFFFFF);
+    Recrc(image, 512, 1);
+    images.push_back({"GPT of 2^32-1 entries", image});
+  }
+  {
+    auto image = GptDisk(small);
+    WriteLe32(&image[512 + 80], 0);
+    Recrc(image, 512, 1);
+    images.push_back({"GPT of no entries", image});
+  }
+  {
+    auto image = GptDisk(small);
+    WriteLe32(&image[512 + 84], 0);
+    Recrc(image, 512, 1);
+    images.push_back({"GPT entry size 0", image});
+  }
+  {
+    auto image = GptDisk(small);
+    WriteLe32(&image[512 + 84], 1024 * 1024);
+    Recrc(image, 512, 1);
+    images.push_back({"GPT entries of 1 MiB", image});
+  }
+  {
+    auto image = GptDisk(small);
+    WriteLe32(&image[512 + 12], 4096);
+    images.push_back({"GPT header size past the sector", image});
+  }
+  {
+    auto image = GptDisk(small);
+    WriteLe64(&image[512 + 32], 0xFFFFFFFFFFFFFFF0);
+    Recrc(image, 512, 1);
+    images.push_back({"GPT backup LBA past the end", image});
+  }
+  {  // entries that reach past the disk, and the array CRC set to match
+    auto image = GptDisk(small);
+    WriteLe64(&image[2 * 512 + 40], 0xFFFFFFFFFFFFFF00);
+    WriteLe32(&image[512 + 88], Crc32({&image[2 * 512], 128 * 128}));
+    Recrc(image, 512, 1);
+    images.push_back({"GPT entry past the end", image});
+  }
+  {  // a header claiming its array lies past the end of the disk
+    auto image = GptDisk(small);
+    WriteLe64(&image[512 + 72], 0x7FFFFFFFFFFFFFFF);
+    Recrc(image, 512, 1);
+    images.push_back({"GPT array past the end", image});
+  }
+  images.push_back({"GPT on 4096-byte sectors", GptDisk({4096, 64})});
+  {  // both copies gone bad: nothing to list
+    auto image = GptDisk(small);
+    image[512 + 16] ^= 0xFF;
+    image[(small.sectors - 1) * 512 + 16] ^= 0xFF;
+    images.push_back({"GPT both headers CRC wrong", image});
+  }
+  return images;
+}
 
 std::vector<HostileImage> HostileImages() {
   std::vector<HostileImage> images;
@@ -106,6 +244,8 @@ std::vector<HostileImage> HostileImages() {
     images.push_back({"boot records full of FFh", image});
   }
   images.push_back({"every byte FFh", std::vector<uint8_t>(64 * kSector, 0xFF)});
+  for (auto& gpt : HostileGptImages())
+    images.push_back(std::move(gpt));
   return images;
 }
 

@@ -15,6 +15,11 @@ struct HostileImage {
 
 std::vector<HostileImage> HostileImages();
 
+// The GPT disks among them: headers and arrays with wrong CRCs, entry counts and sizes of 0
+// and far too many, a header size past its sector, backup and array addresses and entries
+// past the end of the disk, and a GPT on 4096-byte sectors.
+std::vector<HostileImage> HostileGptImages();
+
 // Writes the image's bytes to `path`, replacing what was there.
 void WriteImageFile(const std::string& path, const HostileImage& image);
 

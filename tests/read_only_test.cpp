@@ -33,7 +33,9 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                              "--layout",
                                              "--log --comment x",
                                              "--smart",
-                                             "--health"};
+                                             "--health",
+                                             "--map",
+                                             "--json --partition 4 --layout"};
   for (const auto& args : commands) {
     std::string output;
     const int status = test::RunCommand(

@@ -73,6 +73,8 @@ void MainForm::SpinEdit1ChangeUnguarded() {
   } catch (const std::exception&) {
     view_.ShowMessage("Exception in SpinEdit1Change");
   }
+  if (disk_map_shown_)
+    ShowDiskMapUnguarded();
 }
 
 }  // namespace bootlens

@@ -10,6 +10,7 @@
 #include "diskio/disk_context.h"
 #include "diskio/sector_buffer.h"
 #include "diskio/sector_read.h"
+#include "diskmap/disk_map.h"
 #include "partitions/partition_entry.h"
 
 namespace bootlens {
@@ -43,10 +44,13 @@ class MainForm {
   void SpinEdit1Change();
   void AnalyzePartitionsClick(Sender sender);
   void Button1Click();
-  void ButtonIOCLTClick();    // drive layout page
-  void SpeedButton1Click();   // S.M.A.R.T. report, both buttons
-  void ButtonLogFileClick();  // log file
-  void ButtonHealthClick();   // drive health, beside the S.M.A.R.T. report
+  void ButtonIOCLTClick();           // drive layout page
+  void SpeedButton1Click();          // S.M.A.R.T. report, both buttons
+  void ButtonLogFileClick();         // log file
+  void ShowDiskMap();                // the Disk Map page of the selected drive; from then on it
+                                     // follows every change of drive
+  void DiskMapRowSelected(int row);  // that partition's fields below the table
+  void ButtonHealthClick();          // drive health, beside the S.M.A.R.T. report
 
   // Window operations that the commands share.
   void ClearResultPanes();
@@ -66,6 +70,7 @@ class MainForm {
   uint8_t SelectedPartition() const { return selected_partition_; }
   uint8_t DiskType() const { return disk_type_; }
   MainView& View() { return view_; }
+  const std::optional<DiskMap>& CurrentDiskMap() const { return disk_map_; }
   // The selected drive's context; nullptr when the number names no drive.
   const DiskContext* Disk() const { return disk_ ? &*disk_ : nullptr; }
   uint32_t SectorSize() const { return disk_ ? disk_->logical_sector_size : 512; }
@@ -77,6 +82,7 @@ class MainForm {
   void DecideDiskType();
   void ReportSectorZeroReadError(int32_t error_code, uint32_t bytes_read);
   void ReadBootRecordsForDisplay(const PartitionEntries& entries);
+  void ShowDiskMapUnguarded();
 
   MainView& view_;
   std::optional<DiskContext> disk_;
@@ -85,6 +91,8 @@ class MainForm {
   int32_t drive_number_limit_ = 26;
   uint8_t selected_partition_ = 1;
   uint8_t disk_type_ = kDiskTypeNone;
+  std::optional<DiskMap> disk_map_;
+  bool disk_map_shown_ = false;
 };
 
 }  // namespace bootlens

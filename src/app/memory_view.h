@@ -38,6 +38,11 @@ class MemoryView : public MainView {
   void ActivatePage(PageId page) override { active_page_ = page; }
   void ActivateMbrPage(MbrPageId page) override { active_mbr_page_ = page; }
   std::string Comment() const override { return comment_; }
+  void SetDiskMapTable(const std::vector<std::string>& titles,
+                       const std::vector<std::vector<std::string>>& rows) override {
+    disk_map_titles_ = titles;
+    disk_map_rows_ = rows;
+  }
   void ShowHealth(const HealthReport& report) override { health_ = report; }
 
   void SetComment(std::string comment) { comment_ = std::move(comment); }
@@ -49,6 +54,8 @@ class MemoryView : public MainView {
   bool PartitionButtonVisible(int partition) const { return button_visible_.at(partition); }
   PageId ActivePage() const { return active_page_; }
   int UpdateDepth() const { return update_depth_; }
+  const std::vector<std::string>& DiskMapTitles() const { return disk_map_titles_; }
+  const std::vector<std::vector<std::string>>& DiskMapRows() const { return disk_map_rows_; }
   // The health report last shown, if any.
   const std::optional<HealthReport>& Health() const { return health_; }
 
@@ -67,6 +74,8 @@ class MemoryView : public MainView {
   PageId active_page_ = PageId::kMain;
   MbrPageId active_mbr_page_ = MbrPageId::kMbr;
   std::string comment_;
+  std::vector<std::string> disk_map_titles_;
+  std::vector<std::vector<std::string>> disk_map_rows_;
   std::optional<HealthReport> health_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/colour.h"
 #include "health/health_report.h"
@@ -23,6 +24,9 @@ enum class PaneId {
   kIOCTL1,
   kIOCTL2,
   kSmart,
+  kDiskMapSummary,   // the disk, its table and GPT headers above the partition table
+  kDiskMapFields,    // the selected partition's file-system fields
+  kDiskMapFindings,  // the map's findings
 };
 
 // The partition pane MemoPart1..MemoPart4 of partition 1..4.
@@ -40,7 +44,14 @@ enum class LabelId {
   kSectorSize,       // the logical sector size the analysis uses and where it came from
 };
 
-enum class PageId { kMain, kMasterBootRecord, kPartitionBootRecord, kSmartReport, kAbout };
+enum class PageId {
+  kMain,
+  kMasterBootRecord,
+  kPartitionBootRecord,
+  kSmartReport,
+  kDiskMap,
+  kAbout,
+};
 enum class MbrPageId { kMbr, kPartitionTableContent };
 
 // What the window's commands need of its controls. The Qt window and the text front end
@@ -80,6 +91,9 @@ class MainView {
   // The text of the comment edit for the log file.
   virtual std::string Comment() const = 0;
 
+  // The Disk Map page's partition table: column titles and one row of cells per partition.
+  virtual void SetDiskMapTable(const std::vector<std::string>& titles,
+                               const std::vector<std::vector<std::string>>& rows) = 0;
   // Shows a drive's health report in the health view of the S.M.A.R.T. page, replacing the
   // one shown before.
   virtual void ShowHealth(const HealthReport& report) = 0;

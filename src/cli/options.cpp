@@ -22,6 +22,11 @@ std::string ReportUsage() {
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
+         "  --map              print the disk map instead: every partition of the MBR, its\n"
+         "                     extended chains and the GPT, the file system in each, and\n"
+         "                     what is wrong; asked-for parts follow it\n"
+         "  --json             print one JSON document instead of text: the disk map and\n"
+         "                     the parts asked for (see docs/json-format.md)\n"
          "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
          "                     the NVMe health log or the SCSI log pages (read only; needs\n"
          "                     root)\n"
@@ -73,6 +78,10 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.log = true;
     } else if (arg == "--smart") {
       options.smart = true;
+    } else if (arg == "--map") {
+      options.map = true;
+    } else if (arg == "--json") {
+      options.json = true;
     } else if (arg == "--health") {
       options.health = true;
     } else if (arg == "--list") {

@@ -17,6 +17,8 @@ struct ReportOptions {
   bool layout = false;
   bool log = false;
   bool smart = false;
+  bool map = false;
+  bool json = false;
   bool health = false;
   bool list = false;
   bool help = false;

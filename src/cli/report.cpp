@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "app/disk_map_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "cli/json_report.h"
 #include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
+#include "diskmap/disk_map_lines.h"
 #include "health/health_lines.h"
 #include "layout/blkid_drive_layout.h"
 #include "logfile/log_lines.h"
@@ -28,6 +31,25 @@ void PrintLayoutPanes(std::ostream& out, MainView& view) {
   PrintPane(out, view.Pane(PaneId::kIOCTL2));
   out << '\n' << "EXPERIMENTAL:    Self retrieved by RAWREADING sectors :" << '\n';
   PrintPane(out, view.Pane(PaneId::kIOCTL1));
+}
+
+// Parts of the text report a user asked for beside the map.
+bool AskedForReportParts(const ReportOptions& options) {
+  return options.partition_given || options.boot_record || options.layout || options.smart ||
+         options.health || options.log;
+}
+
+// The map of the selected drive as text; the exit status as the report's: 1 when sector 0
+// could not be read or there is no such drive.
+int PrintDiskMap(const ReportOptions& options, std::ostream& out) {
+  const std::optional<DiskMap> map = MapOfDrive(options.drive);
+  if (!map) {
+    out << "No drive " << options.drive << ".\n";
+    return 1;
+  }
+  for (const auto& line : DiskMapLines(*map))
+    out << line << '\n';
+  return map->sector_zero_error == 0 ? 0 : 1;
 }
 
 // Says on standard error which drive and which path failed and why, beside the report's own
@@ -102,6 +124,16 @@ void PrintDriveList(std::ostream& out) {
 }
 
 int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.json)
+    return PrintJsonReport(options, out, err);
+  if (options.map) {
+    const int status = PrintDiskMap(options, out);
+    if (!AskedForReportParts(options)) {
+      out.flush();
+      return status;
+    }
+    out << '\n';
+  }
   // Message boxes become lines on standard error.
   MemoryView view([&err](const std::string& text) { err << MessageLineBreaks(text) << '\n'; });
   view.SetDriveNumber(options.drive);

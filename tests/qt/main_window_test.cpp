@@ -311,6 +311,26 @@ class MainWindowTest : public QObject {
     QVERIFY(recorded_.messages.isEmpty());
   }
 
+  // The map is read when its tab opens; a row chosen shows that partition's fields, and the
+  // page follows the drive.
+  void diskMapTabListsPartitionsAndFollowsTheDrive() {
+    UseDisks({test::ThreePartitionDisk(), test::GptProtectiveDisk()});
+    const MainWindow& w = OpenWindow();
+    auto* table = test::Control<QTableWidget>(w, "TableDiskMap");
+    QCOMPARE(table->rowCount(), 0);
+    test::Control<QTabWidget>(w, "PageControl1")->setCurrentIndex(4);
+    QCOMPARE(test::Control<QTabWidget>(w, "PageControl1")->tabText(4), QStringLiteral("Disk Map"));
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("127"));
+    QVERIFY(test::PaneLines(w, "MemoDiskMapFields").value(0).startsWith("Partition 1, primary"));
+    table->setCurrentCell(2, 0);
+    QVERIFY(test::PaneLines(w, "MemoDiskMapFields").value(0).startsWith("Partition 3, primary"));
+    test::Control<QSpinBox>(w, "SpinEdit1")->setValue(1);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("EEh"));
+    QVERIFY(recorded_.messages.isEmpty());
+  }
+
   void logButtonWritesTheLogWithTheComment() {
     UseDisks({test::ThreePartitionDisk()});
     const MainWindow& w = OpenWindow();
@@ -408,8 +428,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->text(), QString::fromLatin1(caption));
     }
 
-    const QStringList pages = {"Main Page", "Master Boot Record", "Partition Boot Record",
-                               "SmartReport", "About"};
+    const QStringList pages = {"Main Page",   "Master Boot Record", "Partition Boot Record",
+                               "SmartReport", "Disk Map",           "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i)

@@ -34,6 +34,7 @@ class WindowOptionsTest : public QObject {
         {"partition-table", ScreenshotPage::kPartitionTable},
         {"pbr", ScreenshotPage::kPartitionBootRecord},
         {"smart", ScreenshotPage::kSmart},
+        {"disk-map", ScreenshotPage::kDiskMap},
         {"health", ScreenshotPage::kHealth},
         {"about", ScreenshotPage::kAbout}};
     for (const auto& [name, page] : names) {
@@ -46,9 +47,10 @@ class WindowOptionsTest : public QObject {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("error");
     QTest::newRow("no file") << QStringList{"--screenshot"} << "--screenshot needs a file name";
-    QTest::newRow("bad page") << QStringList{"--screenshot", "x.png", "--page", "Main"}
-                              << "--page takes main, mbr, partition-table, pbr, smart, health or about, "
-                                 "not 'Main'";
+    QTest::newRow("bad page")
+        << QStringList{"--screenshot", "x.png", "--page", "Main"}
+        << "--page takes main, mbr, partition-table, pbr, smart, health, disk-map "
+           "or about, not 'Main'";
     QTest::newRow("partition 0") << QStringList{"--screenshot", "x.png", "--partition", "0"}
                                  << "--partition takes a number from 1 to 4, not '0'";
     QTest::newRow("partition 12") << QStringList{"--screenshot", "x.png", "--partition", "12"}

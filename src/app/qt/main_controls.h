@@ -46,6 +46,7 @@ struct MainControls {
   QTableWidget* grid_health = nullptr;
   BannerImage* image1 = nullptr;
   QPushButton* button_exit = nullptr;
+  QTableWidget* disk_map_table = nullptr;  // on the Disk Map page
 };
 
 // Builders of the window's pages, each filling in the controls it creates.
@@ -53,6 +54,7 @@ QWidget* BuildMainPage(MainControls& controls);
 QWidget* BuildMasterBootRecordPage(MainControls& controls);
 QWidget* BuildPartitionBootRecordPage(MainControls& controls);
 QWidget* BuildSmartReportPage(MainControls& controls);
+QWidget* BuildDiskMapPage(MainControls& controls);
 QWidget* BuildAboutPage(MainControls& controls);
 
 }  // namespace bootlens

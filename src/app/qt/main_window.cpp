@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -46,6 +47,7 @@ void MainWindow::BuildControls() {
   controls_.page_control1->addTab(BuildPartitionBootRecordPage(controls_),
                                   QStringLiteral("Partition Boot Record"));
   controls_.page_control1->addTab(BuildSmartReportPage(controls_), QStringLiteral("SmartReport"));
+  controls_.page_control1->addTab(BuildDiskMapPage(controls_), QStringLiteral("Disk Map"));
   controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));
@@ -73,6 +75,15 @@ void MainWindow::BindEvents() {
   for (QToolButton* smart_button : {controls_.speed_button1, controls_.speed_button2}) {
     connect(smart_button, &QToolButton::clicked, this, [this] { form_->SpeedButton1Click(); });
   }
+  // The map is read when its page is first shown, then again with every change of drive.
+  connect(controls_.page_control1, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == static_cast<int>(PageId::kDiskMap) && !disk_map_opened_) {
+      disk_map_opened_ = true;
+      form_->ShowDiskMap();
+    }
+  });
+  connect(controls_.disk_map_table, &QTableWidget::currentCellChanged, this,
+          [this](int row) { form_->DiskMapRowSelected(row); });
   connect(controls_.button_health, &QToolButton::clicked, this,
           [this] { form_->ButtonHealthClick(); });
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);

@@ -47,6 +47,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<QtMainView> view_;
   std::unique_ptr<MainForm> form_;
   bool title_shown_ = false;
+  bool disk_map_opened_ = false;
 };
 
 }  // namespace bootlens

@@ -132,6 +132,32 @@ std::string QtMainView::Comment() const {
   return controls_.edit_comment->text().toStdString();
 }
 
+void QtMainView::SetDiskMapTable(const std::vector<std::string>& titles,
+                                 const std::vector<std::vector<std::string>>& rows) {
+  QTableWidget* table = controls_.disk_map_table;
+  // Filling the table must not report row changes: the command selects the row itself.
+  const QSignalBlocker blocker(table);
+  table->clear();
+  table->setColumnCount(static_cast<int>(titles.size()));
+  table->setRowCount(static_cast<int>(rows.size()));
+  QStringList headers;
+  for (const auto& title : titles)
+    headers << QString::fromStdString(title);
+  table->setHorizontalHeaderLabels(headers);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const QString text =
+          QString::fromUtf8(rows[r][c].data(), static_cast<qsizetype>(rows[r][c].size()));
+      auto* item = new QTableWidgetItem(text);
+      item->setToolTip(text);
+      table->setItem(static_cast<int>(r), static_cast<int>(c), item);
+    }
+  }
+  table->resizeColumnsToContents();
+  if (!rows.empty())
+    table->selectRow(0);
+}
+
 void QtMainView::ShowHealth(const HealthReport& report) {
   controls_.page_control_smart->setCurrentWidget(controls_.button_health->parentWidget());
 

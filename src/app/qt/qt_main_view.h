@@ -41,6 +41,8 @@ class QtMainView : public MainView {
 
   std::string Comment() const override;
 
+  void SetDiskMapTable(const std::vector<std::string>& titles,
+                       const std::vector<std::vector<std::string>>& rows) override;
   void ShowHealth(const HealthReport& report) override;
 
  private:

@@ -29,6 +29,9 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
     case ScreenshotPage::kSmart:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));
       break;
+    case ScreenshotPage::kDiskMap:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kDiskMap));
+      break;
     case ScreenshotPage::kHealth:
       controls.button_health->click();
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));

@@ -17,7 +17,8 @@ enum class ScreenshotPage {
   kPartitionBootRecord,
   kSmart,
   kHealth,
-  kAbout
+  kDiskMap,
+  kAbout,
 };
 
 struct WindowOptions {

@@ -1,0 +1,104 @@
+#include "diskio/blkid_superblock_probe.h"
+
+#include <blkid/blkid.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "diskio/unique_fd.h"
+
+namespace bootlens {
+namespace {
+
+struct ProbeDeleter {
+  void operator()(blkid_probe probe) const { blkid_free_probe(probe); }
+};
+using ProbePtr = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter>;
+
+int ErrnoOr(int fallback) {
+  return errno != 0 ? errno : fallback;
+}
+
+std::string Value(blkid_probe probe, const char* name) {
+  const char* data = nullptr;
+  size_t length = 0;
+  if (blkid_probe_lookup_value(probe, name, &data, &length) != 0 || data == nullptr)
+    return {};
+  std::string text(data, length);
+  while (!text.empty() && text.back() == '\0')
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+struct SuperblockProber::State {
+  UniqueFd fd;
+  ProbePtr probe;
+  int probe_error = 0;
+};
+
+SuperblockProber::SuperblockProber(std::string location) : location_(std::move(location)) {}
+
+SuperblockProber::~SuperblockProber() = default;
+
+SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
+                                         uint32_t logical_sector_size) {
+  SuperblockAnswer answer;
+  constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<blkid_loff_t>::max());
+  if (offset > kMaxOffset || size > kMaxOffset - offset) {
+    answer.probe_error = EOVERFLOW;
+    return answer;
+  }
+  if (!state_) {
+    state_ = std::make_unique<State>();
+    // The descriptor is ours and read-only; libblkid only borrows it.
+    state_->fd = UniqueFd::OpenReadOnly(location_);
+    errno = 0;
+    if (state_->fd.valid()) {
+      state_->probe.reset(blkid_new_probe());
+      if (!state_->probe)
+        state_->probe_error = ErrnoOr(ENOMEM);
+    }
+  }
+  if (!state_->fd.valid()) {
+    answer.open_error = state_->fd.open_error();
+    return answer;
+  }
+  if (!state_->probe) {
+    answer.probe_error = state_->probe_error;
+    return answer;
+  }
+  blkid_probe probe = state_->probe.get();
+  errno = 0;
+  if (blkid_probe_set_device(probe, state_->fd.get(), static_cast<blkid_loff_t>(offset),
+                             static_cast<blkid_loff_t>(size)) != 0) {
+    answer.probe_error = ErrnoOr(EIO);
+    return answer;
+  }
+  blkid_probe_set_sectorsize(probe, logical_sector_size);
+  blkid_probe_enable_partitions(probe, 0);
+  blkid_probe_enable_topology(probe, 0);
+  blkid_probe_enable_superblocks(probe, 1);
+  blkid_probe_set_superblocks_flags(
+      probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_VERSION);
+  errno = 0;
+  const int probed = blkid_do_safeprobe(probe);
+  if (probed == 1)
+    return answer;
+  if (probed == -2) {
+    answer.ambivalent = true;
+    return answer;
+  }
+  if (probed != 0) {
+    answer.probe_error = ErrnoOr(EIO);
+    return answer;
+  }
+  answer.type = Value(probe, "TYPE");
+  answer.version = Value(probe, "VERSION");
+  answer.label = Value(probe, "LABEL");
+  answer.uuid = Value(probe, "UUID");
+  return answer;
+}
+
+}  // namespace bootlens

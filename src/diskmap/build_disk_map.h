@@ -1,0 +1,13 @@
+#pragma once
+
+#include "diskio/disk_context.h"
+#include "diskmap/disk_map.h"
+
+namespace bootlens {
+
+// Builds the map of a disk: sector 0 and what kind of table it holds, the MBR's slots and
+// extended chains, both GPT copies, every partition with the file system in it, and the
+// findings. Reads only through `disk`, never outside it, and always ends.
+DiskMap BuildDiskMap(const DiskContext& disk);
+
+}  // namespace bootlens

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diskio/disk_context.h"
+#include "diskmap/file_system_info.h"
+#include "diskmap/finding.h"
+#include "partitions/gpt_table.h"
+
+namespace bootlens {
+
+enum class TableKind {
+  kBlank,       // sector 0 all zero, no GPT
+  kMbr,         // an MBR without GPT
+  kGpt,         // GPT behind a protective MBR (or behind none)
+  kHybrid,      // GPT behind an MBR that also lists partitions
+  kBootRecord,  // no table: a file system's boot record at sector 0
+  kUnknown,     // sector 0 is none of these, or could not be read
+};
+
+// "blank", "mbr", "gpt", "hybrid", "boot-record", "unknown".
+std::string TableKindText(TableKind kind);
+
+enum class PartitionScheme { kPrimary, kExtended, kLogical, kGpt };
+
+// "primary", "extended", "logical", "gpt".
+std::string PartitionSchemeText(PartitionScheme scheme);
+
+// One partition of the disk, from whichever table lists it. Sectors are logical sectors.
+struct MapPartition {
+  uint32_t number = 0;  // the kernel's: MBR slot 1-4, logicals from 5, GPT entry numbers
+  std::string device;   // "sda5", "nvme0n1p2"; empty unless the drive is a block device
+  PartitionScheme scheme = PartitionScheme::kPrimary;
+  uint64_t start = 0;
+  uint64_t size = 0;          // sectors
+  uint64_t table_sector = 0;  // the MBR, EBR or GPT array sector whose entry it is
+  uint8_t mbr_type = 0;       // MBR schemes
+  std::string type;           // "0Ch" or the type GUID
+  std::string type_name;
+  std::vector<std::string> flags;  // "active", GPT attribute names
+  std::string name;                // GPT
+  std::string guid;                // GPT unique GUID
+  std::optional<FileSystemInfo> filesystem;
+
+  // Last sector; the start itself for an empty extent.
+  uint64_t End() const { return size == 0 ? start : start + size - 1; }
+};
+
+// One of the four slots of sector 0 as stored, used or not.
+struct MbrSlot {
+  uint8_t boot_flag = 0;
+  uint8_t type = 0;
+  uint32_t start = 0;
+  uint32_t size = 0;
+};
+
+enum class ChainEnd {
+  kLastRecord,
+  kLinkOutside,
+  kLinkPastDisk,
+  kLoop,
+  kLimit,
+  kReadError,
+  kStartPastDisk
+};
+
+// One extended partition's chain as walked: how many records, where it ended and why.
+struct ChainSummary {
+  uint32_t slot = 0;  // the primary slot of the extended partition
+  uint64_t base = 0;
+  uint64_t records = 0;
+  ChainEnd end = ChainEnd::kLastRecord;
+  uint64_t stop_position = 0;  // the record not read: repeated, outside, failed or over the limit
+  int read_error = 0;
+  std::vector<uint64_t> unsigned_records;  // records without the 55h AAh signature
+};
+
+// "ends at its last record", "stopped: a link back to sector 1234", ...
+std::string ChainEndText(const ChainSummary& chain);
+
+// Everything the map knows of one disk, decoded once; lines and JSON are made from it.
+struct DiskMap {
+  std::string location;
+  bool block_device = false;
+  uint64_t size_bytes = 0;
+  int size_error = 0;
+  uint32_t logical_sector_size = 512;
+  uint32_t physical_sector_size = 512;
+  SectorSizeOrigin sector_size_origin = SectorSizeOrigin::kDefault;
+  uint64_t sector_count = 0;
+
+  int sector_zero_error = 0;  // errno of reading sector 0
+  TableKind table_kind = TableKind::kUnknown;
+  bool mbr_signature = false;
+  uint32_t disk_signature = 0;
+  std::vector<MbrSlot> mbr_slots;
+  std::vector<ChainSummary> chains;
+  std::optional<GptTable> gpt;
+  std::optional<FileSystemInfo> sector_zero_filesystem;  // a boot record at sector 0
+
+  std::vector<MapPartition> partitions;
+  std::vector<Finding> findings;
+};
+
+}  // namespace bootlens

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "diskmap/disk_map.h"
+
+namespace bootlens {
+
+// The version of the JSON document's layout (docs/json-format.md); raised when a key changes
+// meaning or goes away, not when one is added.
+constexpr int kJsonFormatVersion = 1;
+
+// The map as JSON: "location", "sector_size", "table", "gpt", "partitions", "findings" and
+// the rest docs/json-format.md lists. Numbers are integers, GUIDs lower-case text.
+nlohmann::json DiskMapJson(const DiskMap& map);
+
+}  // namespace bootlens

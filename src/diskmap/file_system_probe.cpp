@@ -1,0 +1,67 @@
+#include "diskmap/file_system_probe.h"
+
+#include <algorithm>
+
+#include "diskio/blkid_superblock_probe.h"
+#include "diskio/system_error.h"
+#include "diskmap/boot_record_description.h"
+#include "diskmap/exfat_description.h"
+
+namespace bootlens {
+namespace {
+
+// File systems whose libblkid "UUID" is a volume serial number.
+bool SerialNumbered(const std::string& type) {
+  return type == "vfat" || type == "ntfs" || type == "exfat" || type == "msdos";
+}
+
+void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
+                    SuperblockProber& prober, FileSystemInfo& info) {
+  const uint64_t sectors = disk.SectorCount();
+  if (start >= sectors) {
+    info.probe_note = "the partition starts past the end of the disk";
+    return;
+  }
+  const uint64_t on_disk = std::min(size, sectors - start);
+  const std::optional<uint64_t> offset = disk.ByteOffset(start);
+  const std::optional<uint64_t> length = disk.ByteOffset(on_disk);
+  if (!offset || !length)
+    return;
+  const SuperblockAnswer answer = prober.Probe(*offset, *length, disk.logical_sector_size);
+  if (answer.open_error != 0 || answer.probe_error != 0) {
+    info.probe_note =
+        "libblkid: " + SystemErrorText(SystemErrorFromErrno(
+                           answer.open_error != 0 ? answer.open_error : answer.probe_error));
+    return;
+  }
+  if (answer.ambivalent) {
+    info.probe_note = "libblkid: more than one file system signature";
+    return;
+  }
+  if (answer.type.empty())
+    return;
+  info.type = answer.type;
+  info.version = answer.version;
+  info.label = answer.label;
+  if (SerialNumbered(answer.type)) {
+    if (!answer.uuid.empty())
+      info.serial = answer.uuid;
+  } else {
+    info.uuid = answer.uuid;
+  }
+}
+
+}  // namespace
+
+FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t size,
+                               SuperblockProber* prober) {
+  FileSystemInfo info;
+  SectorBuffer first{};
+  if (disk.ReadSectors(start, first).error_number == 0 && !DescribeExfat(disk, start, first, info))
+    DescribeFatOrNtfs(disk, start, first, info);
+  if (prober != nullptr && size > 0)
+    AddBlkidAnswer(disk, start, size, *prober, info);
+  return info;
+}
+
+}  // namespace bootlens

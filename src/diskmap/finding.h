@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bootlens {
+
+enum class Severity { kInfo, kWarning, kError };
+
+// "info", "warning", "error".
+std::string SeverityText(Severity severity);
+
+// One thing the map found wrong or worth a word: a stable code scripts may match, a sentence
+// for people, and the sectors it concerns.
+struct Finding {
+  Severity severity = Severity::kWarning;
+  std::string code;
+  std::string text;
+  std::vector<uint64_t> sectors;
+};
+
+}  // namespace bootlens
