@@ -14,25 +14,8 @@ namespace {
 
 // Disks with 4096-byte logical sectors: every sector address must count in them.
 
-struct ReportRun {
-  int status = 0;
-  std::vector<std::string> out;
-  std::string err;
-};
-
-ReportRun Report(const std::string& args) {
-  test::TempDir scratch;
-  const auto err_file = scratch.path() / "stderr";
-  std::string out;
-  ReportRun run;
-  run.status = test::RunCommand(
-      "{ " + std::string(BOOTLENS_REPORT_BINARY) + " " + args + " 2>'" + err_file.string() + "'; }",
-      &out);
-  run.out = test::SplitLines(out);
-  const auto err = test::ReadFileBytes(err_file);
-  run.err.assign(err.begin(), err.end());
-  return run;
-}
+using test::Report;
+using test::ReportRun;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

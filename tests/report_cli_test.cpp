@@ -8,26 +8,8 @@
 namespace bootlens {
 namespace {
 
-struct ReportRun {
-  int status;
-  std::vector<std::string> out;
-  std::string err;
-};
-
-ReportRun Report(const std::string& args) {
-  test::TempDir dir;
-  const auto err_file = dir.path() / "stderr";
-  std::string out;
-  ReportRun run;
-  // The group keeps standard error in its file whatever RunCommand adds after it.
-  run.status = test::RunCommand(
-      "{ " + std::string(BOOTLENS_REPORT_BINARY) + " " + args + " 2>'" + err_file.string() + "'; }",
-      &out);
-  run.out = test::SplitLines(out);
-  const auto err = test::ReadFileBytes(err_file);
-  run.err.assign(err.begin(), err.end());
-  return run;
-}
+using test::Report;
+using test::ReportRun;
 
 std::string Sample() {
   return "'" + test::SampleImagePath() + "'";
