@@ -7,6 +7,7 @@
 #include "diskio/disk_context.h"
 #include "diskio/image_file_source.h"
 #include "layout/blkid_drive_layout.h"
+#include "report_run.h"
 #include "test_support.h"
 
 namespace bootlens {

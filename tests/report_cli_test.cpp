@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "report_run.h"
 #include "test_support.h"
 
 namespace bootlens {

@@ -49,21 +49,6 @@ void DiskBytes::PutSector(uint64_t lba, const SectorBuffer& sector) {
   std::copy(sector.begin(), sector.end(), bytes_.begin() + static_cast<long>(lba * kSectorBytes));
 }
 
-ReportRun Report(const std::string& args) {
-  TempDir dir;
-  const auto err_file = dir.path() / "stderr";
-  std::string out;
-  ReportRun run;
-  // The group keeps standard error in its file whatever RunCommand adds after it.
-  run.status = RunCommand(
-      "{ " + std::string(BOOTLENS_REPORT_BINARY) + " " + args + " 2>'" + err_file.string() + "'; }",
-      &out);
-  run.out = SplitLines(out);
-  const auto err = ReadFileBytes(err_file);
-  run.err.assign(err.begin(), err.end());
-  return run;
-}
-
 DiskContext ContextOf(std::shared_ptr<const DriveSource> drive, uint32_t sector_size) {
   DiskContext context;
   context.location = drive->Location();

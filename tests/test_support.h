@@ -47,15 +47,6 @@ DriveCatalogue CatalogueOf(std::vector<std::shared_ptr<ScriptedDriveSource>> dri
 // A context of `drive` with the given logical sector size, made without reading the drive.
 DiskContext ContextOf(std::shared_ptr<const DriveSource> drive, uint32_t sector_size = 512);
 
-// One run of bootlens-report with `args` (shell words): its exit status, its standard output
-// as lines and its standard error as text.
-struct ReportRun {
-  int status = 0;
-  std::vector<std::string> out;
-  std::string err;
-};
-ReportRun Report(const std::string& args);
-
 // A fresh temporary directory, removed with the object.
 class TempDir {
  public:
