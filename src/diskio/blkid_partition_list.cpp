@@ -1,25 +1,14 @@
 #include "diskio/blkid_partition_list.h"
 
-#include <blkid/blkid.h>
-
 #include <cerrno>
 #include <memory>
 
+#include "diskio/blkid_probe.h"
 #include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
 namespace bootlens {
 namespace {
-
-struct ProbeDeleter {
-  void operator()(blkid_probe probe) const { blkid_free_probe(probe); }
-};
-using ProbePtr = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter>;
-
-// libblkid does not always set errno when it fails; a failure must never read as success.
-int ErrnoOr(int fallback) {
-  return errno != 0 ? errno : fallback;
-}
 
 BlkidPartition ReadPartition(blkid_partition partition) {
   BlkidPartition result;
@@ -44,20 +33,20 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t 
     return answer;
   }
   errno = 0;
-  const ProbePtr probe(blkid_new_probe());
+  const BlkidProbePtr probe(blkid_new_probe());
   if (!probe) {
-    answer.probe_error = ErrnoOr(ENOMEM);
+    answer.probe_error = BlkidErrnoOr(ENOMEM);
     return answer;
   }
   errno = 0;
   if (blkid_probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
-    answer.probe_error = ErrnoOr(EIO);
+    answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
   // An image file has no sector size of its own: libblkid must read its tables in the one the
   // disk was partitioned with.
   if (sector_size != 0 && blkid_probe_set_sectorsize(probe.get(), sector_size) != 0) {
-    answer.probe_error = ErrnoOr(EINVAL);
+    answer.probe_error = BlkidErrnoOr(EINVAL);
     return answer;
   }
   // Only the partition chain: a file system signature on the whole drive must not make
@@ -71,13 +60,13 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t 
     return answer;  // no partition table at all
   if (probed != 0) {
     // -2: libblkid found more than one candidate and would not choose; that is no answer.
-    answer.probe_error = probed == -2 ? EUCLEAN : ErrnoOr(EIO);
+    answer.probe_error = probed == -2 ? EUCLEAN : BlkidErrnoOr(EIO);
     return answer;
   }
   errno = 0;
   const blkid_partlist list = blkid_probe_get_partitions(probe.get());
   if (list == nullptr) {
-    answer.probe_error = ErrnoOr(EIO);
+    answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
   const blkid_parttable root = blkid_partlist_get_table(list);

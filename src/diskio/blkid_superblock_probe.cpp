@@ -1,23 +1,14 @@
 #include "diskio/blkid_superblock_probe.h"
 
-#include <blkid/blkid.h>
-
 #include <cerrno>
 #include <limits>
 
+#include "diskio/blkid_probe.h"
+#include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
 namespace bootlens {
 namespace {
-
-struct ProbeDeleter {
-  void operator()(blkid_probe probe) const { blkid_free_probe(probe); }
-};
-using ProbePtr = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeDeleter>;
-
-int ErrnoOr(int fallback) {
-  return errno != 0 ? errno : fallback;
-}
 
 std::string Value(blkid_probe probe, const char* name) {
   const char* data = nullptr;
@@ -34,7 +25,7 @@ std::string Value(blkid_probe probe, const char* name) {
 
 struct SuperblockProber::State {
   UniqueFd fd;
-  ProbePtr probe;
+  BlkidProbePtr probe;
   int probe_error = 0;
 };
 
@@ -53,12 +44,12 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
   if (!state_) {
     state_ = std::make_unique<State>();
     // The descriptor is ours and read-only; libblkid only borrows it.
-    state_->fd = UniqueFd::OpenReadOnly(location_);
+    state_->fd = OpenDiskReadOnly(location_);
     errno = 0;
     if (state_->fd.valid()) {
       state_->probe.reset(blkid_new_probe());
       if (!state_->probe)
-        state_->probe_error = ErrnoOr(ENOMEM);
+        state_->probe_error = BlkidErrnoOr(ENOMEM);
     }
   }
   if (!state_->fd.valid()) {
@@ -73,7 +64,7 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
   errno = 0;
   if (blkid_probe_set_device(probe, state_->fd.get(), static_cast<blkid_loff_t>(offset),
                              static_cast<blkid_loff_t>(size)) != 0) {
-    answer.probe_error = ErrnoOr(EIO);
+    answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
   blkid_probe_set_sectorsize(probe, logical_sector_size);
@@ -91,7 +82,7 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
     return answer;
   }
   if (probed != 0) {
-    answer.probe_error = ErrnoOr(EIO);
+    answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
   answer.type = Value(probe, "TYPE");
