@@ -5,7 +5,7 @@
 #include "bootsector/generic_boot_sector.h"
 #include "bootsector/ntfs_boot_sector.h"
 #include "diskio/little_endian.h"
-#include "test_support.h"
+#include "test_disk_image.h"
 #include "text/memory_pane.h"
 
 namespace bootlens {

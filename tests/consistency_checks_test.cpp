@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "partitions/consistency_checks.h"
-#include "test_support.h"
+#include "test_disk_image.h"
 #include "text/memory_pane.h"
 
 namespace bootlens {

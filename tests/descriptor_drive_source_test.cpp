@@ -5,11 +5,11 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "diskio/descriptor_drive_source.h"
 #include "diskio/disk_context.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -17,10 +17,14 @@ namespace {
 
 // An image of `sectors` sectors, each filled with its number plus one.
 std::filesystem::path WriteNumberedImage(const std::filesystem::path& folder, int sectors) {
+  test::DiskBytes disk(static_cast<uint64_t>(sectors));
+  for (int s = 0; s < sectors; ++s) {
+    SectorBuffer sector;
+    sector.fill(static_cast<uint8_t>(s + 1));
+    disk.PutSector(static_cast<uint64_t>(s), sector);
+  }
   const auto path = folder / "numbered.img";
-  std::ofstream out(path, std::ios::binary);
-  for (int s = 0; s < sectors; ++s)
-    out << std::string(512, static_cast<char>(s + 1));
+  test::WriteImage(path, disk.bytes());
   return path;
 }
 

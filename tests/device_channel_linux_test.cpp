@@ -17,6 +17,7 @@
 #include "diskio/image_file_source.h"
 #include "diskio/sysfs.h"
 #include "diskio/system_error.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -33,8 +34,7 @@ int OpenDescriptorCount() {
 
 fs::path MakeImage(const fs::path& dir, uintmax_t bytes) {
   const fs::path path = dir / "disk.img";
-  std::ofstream(path, std::ios::binary).close();
-  fs::resize_file(path, bytes);
+  test::WriteZeroImage(path, bytes);
   return path;
 }
 

@@ -11,6 +11,7 @@
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
 #include "sample_disks.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -105,7 +106,7 @@ TEST(DiskMapCli, GptImageOf4096ByteSectorsIsMappedInThem) {
   const auto path = (dir.path() / "large.img").string();
   for (const auto& hostile : test::HostileGptImages()) {
     if (hostile.name == "GPT on 4096-byte sectors")
-      test::WriteImageFile(path, hostile);
+      test::WriteImage(path, hostile.bytes);
   }
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path}));
   const nlohmann::json doc = nlohmann::json::parse(Report({"--json"}).out);

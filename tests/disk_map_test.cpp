@@ -15,6 +15,7 @@
 #include "hostile_images.h"
 #include "partitions/extended_chain.h"
 #include "sample_disks.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -121,13 +122,7 @@ TEST(DiskMap, SectorZeroDecidesTheTableKind) {
 // Small MBR disks, each with one fault and the finding it must give.
 TEST(DiskMap, MbrFaultsGiveTheirFindings) {
   const auto mbr_with = [](std::vector<test::EntrySpec> entries, uint64_t sectors) {
-    test::DiskBytes disk(sectors);
-    SectorBuffer mbr{};
-    for (size_t i = 0; i < entries.size(); ++i)
-      test::PutEntry(mbr, static_cast<int>(i + 1), entries[i]);
-    test::PutSignature(mbr);
-    disk.PutSector(0, mbr);
-    return disk.bytes();
+    return test::MbrDisk(entries, sectors).bytes();
   };
   const struct {
     const char* name;
@@ -158,11 +153,8 @@ TEST(DiskMap, MbrFaultsGiveTheirFindings) {
 // A partition's boot record against its entry: each disk has one disagreement.
 TEST(DiskMap, BootRecordFaultsGiveTheirFindings) {
   const auto fat16_disk = [](uint8_t type, const SectorBuffer& boot) {
-    test::DiskBytes disk(256);
-    SectorBuffer mbr{};
-    test::PutEntry(mbr, 1, {0, type, test::kFat16Start, test::kPartitionSectors});
-    test::PutSignature(mbr);
-    disk.PutSector(0, mbr);
+    test::DiskBytes disk =
+        test::MbrDisk({{0, type, test::kFat16Start, test::kPartitionSectors}}, 256);
     disk.PutSector(test::kFat16Start, boot);
     return disk.bytes();
   };
@@ -194,14 +186,8 @@ TEST(DiskMap, BootRecordFaultsGiveTheirFindings) {
 }
 
 TEST(DiskMap, EveryOverlappingPairIsListed) {
-  test::DiskBytes disk(64);
-  SectorBuffer mbr{};
-  test::PutEntry(mbr, 1, {0, 0x83, 1, 60});
-  test::PutEntry(mbr, 2, {0, 0x83, 2, 60});
-  test::PutEntry(mbr, 3, {0, 0x83, 3, 60});
-  test::PutEntry(mbr, 4, {0, 0x83, 4, 60});
-  test::PutSignature(mbr);
-  disk.PutSector(0, mbr);
+  const test::DiskBytes disk =
+      test::MbrDisk({{0, 0x83, 1, 60}, {0, 0x83, 2, 60}, {0, 0x83, 3, 60}, {0, 0x83, 4, 60}}, 64);
   const DiskMap map = MapOf(disk.bytes()).map;
   // Six pairs among four, each once.
   EXPECT_EQ(std::count_if(map.findings.begin(), map.findings.end(),

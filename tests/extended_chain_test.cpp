@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "partitions/extended_chain.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 #include "text/memory_pane.h"
 
@@ -10,21 +11,6 @@ namespace bootlens {
 namespace {
 
 using test::EntrySpec;
-
-// A drive holding extended boot records at chosen sectors.
-struct ChainDisk {
-  explicit ChainDisk(uint64_t sectors) : disk(sectors) {}
-
-  void PutEbr(uint64_t lba, const EntrySpec& logical, const EntrySpec& link) {
-    disk.PutSector(lba, test::EbrSector(logical, link));
-  }
-
-  std::shared_ptr<ScriptedDriveSource> Drive() const {
-    return std::make_shared<ScriptedDriveSource>(disk.bytes());
-  }
-
-  test::DiskBytes disk;
-};
 
 struct Walk {
   std::vector<std::string> lines;
@@ -54,13 +40,13 @@ std::vector<std::string> LinesStartingWith(const Walk& walk, const std::string& 
 }
 
 TEST(ExtendedChain, LinksAreRelativeToTheExtendedPartition) {
-  ChainDisk chain(7000);
+  test::DiskBytes chain(7000);
   chain.PutEbr(1000, {.type = 0x07, .start = 63, .size = 900},
                {.type = 5, .start = 1100, .size = 2000});
   chain.PutEbr(2100, {.type = 0x83, .start = 63, .size = 900},
                {.type = 5, .start = 2500, .size = 500});
   chain.PutEbr(3500, {.type = 0x82, .start = 63, .size = 400}, {});
-  const Walk walk = WalkChain(chain.Drive(), 1000, 5000);
+  const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 5000);
   EXPECT_EQ(LinesStartingWith(walk, "LBA Start (abs.)"),
             (std::vector<std::string>{"LBA Start (abs.)     = 1000\t( 3E8h )",
                                       "LBA Start (abs.)     = 2100\t( 834h )",
@@ -84,10 +70,10 @@ TEST(ExtendedChain, EndsAtTheEndOfTheExtendedPartition) {
     size_t tables;
   } cases[] = {{5000, 1}, {4999, 2}};  // X = 6000 is outside, 5999 still inside
   for (const auto& c : cases) {
-    ChainDisk chain(7000);
+    test::DiskBytes chain(7000);
     chain.PutEbr(1000, {.type = 0x83, .start = 63, .size = 10},
                  {.type = 5, .start = c.link_start, .size = 1});
-    const Walk walk = WalkChain(chain.Drive(), 1000, 5000);
+    const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 5000);
     EXPECT_EQ(LinesStartingWith(walk, "-- PartitionTable ").size(), c.tables + 1) << c.link_start;
   }
 }
@@ -104,21 +90,21 @@ TEST(ExtendedChain, ChsLinesOnlyForAnOddNumberOfValuesBelowTheirMaximum) {
       {254, 0xFF3F, true},   // sector 63, cylinder 255: only the cylinder below
   };
   for (const auto& c : cases) {
-    ChainDisk chain(3000);
+    test::DiskBytes chain(3000);
     chain.PutEbr(
         1000, {.type = 0x83, .start = 63, .size = 10, .head = c.head, .sect_cyl = c.sect_cyl}, {});
-    const Walk walk = WalkChain(chain.Drive(), 1000, 1000);
+    const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
     EXPECT_EQ(LinesStartingWith(walk, "  bHead").size(), c.shown ? 1u : 0u) << int(c.head);
   }
-  ChainDisk chain(3000);
+  test::DiskBytes chain(3000);
   chain.PutEbr(1000, {.type = 0x83, .start = 63, .size = 10, .head = 1, .sect_cyl = 0x0001}, {});
-  EXPECT_EQ(LinesStartingWith(WalkChain(chain.Drive(), 1000, 1000), "  dLBA from CHS"),
+  EXPECT_EQ(LinesStartingWith(WalkChain(test::ScriptedDrive(chain), 1000, 1000), "  dLBA from CHS"),
             std::vector<std::string>{"  dLBA from CHS **** = 63\t( 3Fh )"});
 }
 
 TEST(ExtendedChain, AllZeroRecordIsWalkedPast) {
-  ChainDisk chain(3000);  // sector 1000 is all zeros
-  const Walk walk = WalkChain(chain.Drive(), 1000, 1000);
+  test::DiskBytes chain(3000);  // sector 1000 is all zeros
+  const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
   EXPECT_EQ(walk.lines.back(), "-- PartitionTable  END --");
   EXPECT_EQ(LinesStartingWith(walk, "  dLBA from CHS"),
             std::vector<std::string>{"  dLBA from CHS **** = 0\t( 00h )"});
@@ -126,10 +112,10 @@ TEST(ExtendedChain, AllZeroRecordIsWalkedPast) {
 
 TEST(ExtendedChain, HostileChainsEndAndReadEachRecordOnce) {
   {  // a link with start 0 leads back to the first record
-    ChainDisk chain(3000);
+    test::DiskBytes chain(3000);
     chain.PutEbr(1000, {.type = 0x83, .start = 63, .size = 10},
                  {.type = 5, .start = 0, .size = 10});
-    const Walk walk = WalkChain(chain.Drive(), 1000, 1000);
+    const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
     EXPECT_EQ(walk.reads, std::vector<uint64_t>{1000 * 512});
     EXPECT_EQ(
         LinesStartingWith(walk, "-- Chain walk stopped"),
@@ -137,31 +123,31 @@ TEST(ExtendedChain, HostileChainsEndAndReadEachRecordOnce) {
             "-- Chain walk stopped: the link leads back to the partition table at LBA 1000 --"});
   }
   {  // two records linking to each other
-    ChainDisk chain(3000);
+    test::DiskBytes chain(3000);
     chain.PutEbr(1000, {.type = 0x83, .start = 1, .size = 10},
                  {.type = 5, .start = 500, .size = 10});
     chain.PutEbr(1500, {.type = 0x83, .start = 1, .size = 10}, {.type = 5, .start = 0, .size = 10});
-    const Walk walk = WalkChain(chain.Drive(), 1000, 1000);
+    const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
     EXPECT_EQ(walk.reads, (std::vector<uint64_t>{1000 * 512, 1500 * 512}));
     EXPECT_EQ(walk.lines.back(), "-- PartitionTable  END --");
   }
   {  // a chain longer than any real table stops at the bound
     const uint64_t records = kMaxChainTables + 50;
-    ChainDisk chain(records + 10);
+    test::DiskBytes chain(records + 10);
     for (uint64_t i = 0; i < records; ++i) {
       chain.PutEbr(1 + i, {.type = 0x83, .start = 1, .size = 1},
                    {.type = 5, .start = static_cast<uint32_t>(i + 1), .size = 1});
     }
-    const Walk walk = WalkChain(chain.Drive(), 1, static_cast<uint32_t>(records + 5));
+    const Walk walk = WalkChain(test::ScriptedDrive(chain), 1, static_cast<uint32_t>(records + 5));
     EXPECT_EQ(walk.reads.size(), static_cast<size_t>(kMaxChainTables));
     EXPECT_EQ(LinesStartingWith(walk, "-- Chain walk stopped: more than").size(), 1u);
   }
 }
 
 TEST(ExtendedChain, FailedReadIsReportedOnceAndEndsTheWalk) {
-  ChainDisk chain(3000);
+  test::DiskBytes chain(3000);
   chain.PutEbr(1000, {.type = 0x83, .start = 1, .size = 10}, {.type = 5, .start = 500, .size = 10});
-  auto drive = chain.Drive();
+  auto drive = test::ScriptedDrive(chain);
   drive->FailReadAt(1500 * 512, EIO);
   const Walk walk = WalkChain(drive, 1000, 1000);
   EXPECT_EQ(walk.messages,
@@ -170,10 +156,10 @@ TEST(ExtendedChain, FailedReadIsReportedOnceAndEndsTheWalk) {
   EXPECT_EQ(walk.lines.back(), "-- PartitionTable  END --");
 
   // A link far beyond the end of a small disk is read once and fails the same way.
-  ChainDisk small(1100);
+  test::DiskBytes small(1100);
   small.PutEbr(1000, {.type = 0x83, .start = 1, .size = 10},
                {.type = 5, .start = 0xFFFFFF00, .size = 10});
-  const Walk far = WalkChain(small.Drive(), 1000, 0xFFFFFFFF);
+  const Walk far = WalkChain(test::ScriptedDrive(small), 1000, 0xFFFFFFFF);
   EXPECT_EQ(far.messages.size(), 1u);
   EXPECT_EQ(far.reads.size(), 2u);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "test_disk_image.h"
+
 namespace bootlens::test {
 
 // Disk images built to break a careless reader: looping and endless extended chains,
@@ -20,8 +22,10 @@ std::vector<HostileImage> HostileImages();
 // past the end of the disk, and a GPT on 4096-byte sectors.
 std::vector<HostileImage> HostileGptImages();
 
-// Writes the image's bytes to `path`, replacing what was there.
-void WriteImageFile(const std::string& path, const HostileImage& image);
+// The benchmarks' name for WriteImage(path, image.bytes).
+inline void WriteImageFile(const std::string& path, const HostileImage& image) {
+  WriteImage(path, image.bytes);
+}
 
 // What one report command printed and its exit status.
 struct ReportOutcome {

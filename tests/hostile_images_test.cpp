@@ -5,6 +5,7 @@
 #include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -17,7 +18,7 @@ TEST(HostileImages, EveryCommandFinishesWithItsLines) {
   test::TempDir dir;
   for (const auto& hostile : test::HostileImages()) {
     const auto path = (dir.path() / "hostile.img").string();
-    test::WriteImageFile(path, hostile);
+    test::WriteImage(path, hostile.bytes);
     ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path}));
     const auto outcomes = test::RunEveryPartitionReport();
     ASSERT_EQ(outcomes.size(), 4u);

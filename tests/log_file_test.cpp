@@ -13,6 +13,7 @@
 #include "logfile/log_file_name.h"
 #include "logfile/short_date_pattern.h"
 #include "logfile/write_log_file.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 #include "text/memory_pane.h"
 
@@ -311,13 +312,8 @@ class ScopedCurrentDirectory {
 };
 
 TEST(ButtonLogFile, WritesTheWindowsPanesIntoTheCurrentDirectory) {
-  test::DiskBytes disk(8192);
-  SectorBuffer mbr{};
-  test::PutEntry(mbr, 1, {.type = 0x83, .start = 2048, .size = 3 * 2048});
-  test::PutSignature(mbr);
-  disk.PutSector(0, mbr);
-  ScopedActiveCatalogue catalogue(
-      test::CatalogueOf({std::make_shared<ScriptedDriveSource>(disk.bytes())}));
+  ScopedActiveCatalogue catalogue(test::CatalogueOf({test::ScriptedDrive(
+      test::MbrDisk({{.type = 0x83, .start = 2048, .size = 3 * 2048}}, 8192))}));
   MemoryView view;
   view.SetComment("  spaces kept ");
   MainForm form(view);

@@ -7,6 +7,7 @@
 #include "app/window_title.h"
 #include "diskio/little_endian.h"
 #include "diskio/system_error.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -22,27 +23,21 @@ SectorBuffer BootRecordNamed(size_t offset, const std::string& name) {
 }
 
 // A scripted disk with an MBR of the given entries and boot records at their starts.
-std::shared_ptr<ScriptedDriveSource> MbrDisk(const std::vector<EntrySpec>& entries,
-                                             const std::map<uint32_t, SectorBuffer>& records = {},
-                                             uint64_t sectors = 8192) {
-  test::DiskBytes disk(sectors);
-  SectorBuffer mbr{};
-  for (size_t i = 0; i < entries.size(); ++i)
-    test::PutEntry(mbr, static_cast<int>(i + 1), entries[i]);
-  test::PutSignature(mbr);
-  disk.PutSector(0, mbr);
+std::shared_ptr<ScriptedDriveSource> MbrDrive(
+    const std::vector<EntrySpec>& entries, const std::map<uint32_t, SectorBuffer>& records = {}) {
+  test::DiskBytes disk = test::MbrDisk(entries, 8192);
   for (const auto& [lba, sector] : records)
     disk.PutSector(lba, sector);
-  return std::make_shared<ScriptedDriveSource>(disk.bytes());
+  return test::ScriptedDrive(disk);
 }
 
 std::shared_ptr<ScriptedDriveSource> ThreePartitionDisk() {
-  return MbrDisk({{.boot_flag = 0x80, .type = 0x06, .start = 100, .size = 2048 * 2},
-                  {.type = 0x07, .start = 4196, .size = 2048},
-                  {.type = 0x0C, .start = 6244, .size = 1000}},
-                 {{100, BootRecordNamed(54, "FAT16   ")},
-                  {4196, BootRecordNamed(3, "NTFS    ")},
-                  {6244, BootRecordNamed(82, "FAT32   ")}});
+  return MbrDrive({{.boot_flag = 0x80, .type = 0x06, .start = 100, .size = 2048 * 2},
+                   {.type = 0x07, .start = 4196, .size = 2048},
+                   {.type = 0x0C, .start = 6244, .size = 1000}},
+                  {{100, BootRecordNamed(54, "FAT16   ")},
+                   {4196, BootRecordNamed(3, "NTFS    ")},
+                   {6244, BootRecordNamed(82, "FAT32   ")}});
 }
 
 struct Window {
@@ -135,7 +130,7 @@ TEST(MainForm, FatBootSectorAtLbaZeroHasNoPartitions) {
   WriteLe16(&fat[11], 512);
   test::DiskBytes disk(64);
   disk.PutSector(0, fat);
-  auto drive = std::make_shared<ScriptedDriveSource>(disk.bytes());
+  auto drive = test::ScriptedDrive(disk);
   Window w({drive});
   EXPECT_EQ(w.form.DiskType(), MainForm::kDiskTypeFat1216);
   EXPECT_EQ(w.view.LabelText(LabelId::kDiskType), "FAT16");
@@ -161,7 +156,7 @@ TEST(MainForm, DiskTypeRuleIsExactAndCaseSensitive) {
   for (const auto& c : cases) {
     test::DiskBytes disk(64);
     disk.PutSector(0, BootRecordNamed(c.offset, c.text));
-    Window w({std::make_shared<ScriptedDriveSource>(disk.bytes())});
+    Window w({test::ScriptedDrive(disk)});
     EXPECT_EQ(w.view.LabelText(LabelId::kDiskType), c.label) << c.text;
   }
 }
@@ -184,7 +179,7 @@ TEST(MainForm, UnreadableSectorZeroExplainsAccessRights) {
 }
 
 TEST(MainForm, GptProtectiveMbrHidesPartitionsTwoToFour) {
-  auto gpt = MbrDisk({{.type = 0xEE, .start = 1, .size = 8191}});
+  auto gpt = MbrDrive({{.type = 0xEE, .start = 1, .size = 8191}});
   Window w({gpt, ThreePartitionDisk()});
   for (int n = 2; n <= 4; ++n) {
     EXPECT_FALSE(w.view.PartitionButtonVisible(n));
@@ -239,9 +234,9 @@ TEST(MainForm, ValueAboveTheLimitAtStartIsPutBack) {
 
 TEST(MainForm, BootRecordsOfAnotherDriveAreNeverDecodedAsThisOnes) {
   // Drive 0's partition 1 is NTFS; drive 1's entry 1 claims NTFS but has no start sector.
-  auto first = MbrDisk({{.type = 0x07, .start = 100, .size = 2048}},
-                       {{100, BootRecordNamed(3, "NTFS    ")}});
-  auto second = MbrDisk({{.type = 0x07, .start = 0, .size = 2048}});
+  auto first = MbrDrive({{.type = 0x07, .start = 100, .size = 2048}},
+                        {{100, BootRecordNamed(3, "NTFS    ")}});
+  auto second = MbrDrive({{.type = 0x07, .start = 0, .size = 2048}});
   Window w({first, second});
   w.SelectDrive(1);
   EXPECT_EQ(w.Pane(PaneId::kResult2).Line(3), "OEMname              = ");
@@ -249,7 +244,7 @@ TEST(MainForm, BootRecordsOfAnotherDriveAreNeverDecodedAsThisOnes) {
 }
 
 TEST(MainForm, MessagesPanelShowsFindingsUntilClosed) {
-  auto overlapping = MbrDisk(
+  auto overlapping = MbrDrive(
       {{.type = 0x83, .start = 100, .size = 1000}, {.type = 0x83, .start = 500, .size = 100}});
   Window w({overlapping, ThreePartitionDisk()});
   EXPECT_TRUE(w.view.MessagesPanelVisible());

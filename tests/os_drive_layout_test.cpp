@@ -11,6 +11,7 @@
 #include "layout/blkid_drive_layout.h"
 #include "layout/get_drive_layout.h"
 #include "layout/raw_drive_layout.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -123,12 +124,6 @@ std::filesystem::path SfdiskImage(const test::TempDir& dir, const std::string& n
       Sfdisk() + " --quiet '" + image.string() + "' < '" + script_file.string() + "'", &output);
   EXPECT_EQ(status, 0) << output;
   return image;
-}
-
-void WriteImage(const std::filesystem::path& path, const test::DiskBytes& disk) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(disk.bytes().data()),
-            static_cast<std::streamsize>(disk.bytes().size()));
 }
 
 SectorBuffer SectorZero(const std::filesystem::path& image) {
@@ -333,20 +328,15 @@ TEST(ButtonIOCLT, ShowsBothViewsAndNothingOfAnEarlierDrive) {
 TEST(ButtonIOCLT, AChainLinkingBackEndsThereAndAnOverlongOneEndsTheCommand) {
   test::TempDir dir;
   const auto chain_image = [&](const std::string& name, int records, uint32_t last_link) {
-    test::DiskBytes disk(4096);
-    SectorBuffer mbr{};
-    test::PutEntry(mbr, 1, {.type = 0x0F, .start = 100, .size = 1000});
-    test::PutSignature(mbr);
-    disk.PutSector(0, mbr);
+    test::DiskBytes disk = test::MbrDisk({{.type = 0x0F, .start = 100, .size = 1000}}, 4096);
     for (int k = 0; k < records; ++k) {
       const bool last = k + 1 == records;
       const uint32_t next = last ? last_link : static_cast<uint32_t>(10 * (k + 1));
-      disk.PutSector(100 + 10 * static_cast<uint64_t>(k),
-                     test::EbrSector({.type = 0x83, .start = 1, .size = 5},
-                                     {.type = 0x05, .start = next, .size = 10}));
+      disk.PutEbr(100 + 10 * static_cast<uint64_t>(k), {.type = 0x83, .start = 1, .size = 5},
+                  {.type = 0x05, .start = next, .size = 10});
     }
     const auto image = dir.path() / name;
-    WriteImage(image, disk);
+    test::WriteImage(image, disk.bytes());
     return image.string();
   };
   {
@@ -385,12 +375,8 @@ TEST(ButtonIOCLT, AChainLinkingBackEndsThereAndAnOverlongOneEndsTheCommand) {
 }
 
 TEST(ButtonIOCLT, WithoutAccessTheRawViewStillListsTheMbrCopy) {
-  test::DiskBytes disk(8192);
-  SectorBuffer mbr{};
-  test::PutEntry(mbr, 1, {.type = 0x07, .start = 2048, .size = 4096});
-  test::PutSignature(mbr);
-  disk.PutSector(0, mbr);
-  auto drive = std::make_shared<ScriptedDriveSource>(disk.bytes());
+  auto drive =
+      test::ScriptedDrive(test::MbrDisk({{.type = 0x07, .start = 2048, .size = 4096}}, 8192));
   LayoutWindow w(test::CatalogueOf({drive}));
   drive->FailOpen(EACCES);  // rights lost after the MBR was shown
   w.messages.clear();
@@ -408,11 +394,7 @@ TEST(ButtonIOCLT, EveryHostileImageEndsWithBothPanesOrTheWordedBound) {
   for (const auto& hostile : test::HostileImages()) {
     SCOPED_TRACE(hostile.name);
     const auto image = dir.path() / "hostile.img";
-    {
-      std::ofstream out(image, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(hostile.bytes.data()),
-                static_cast<std::streamsize>(hostile.bytes.size()));
-    }
+    test::WriteImage(image, hostile.bytes);
     LayoutWindow w({image.string()});
     w.messages.clear();
     w.form.ButtonIOCLTClick();

@@ -4,7 +4,7 @@
 #include "partitions/partition_entry.h"
 #include "partitions/partition_type_names.h"
 #include "partitions/show_partition_entry.h"
-#include "test_support.h"
+#include "test_disk_image.h"
 #include "text/memory_pane.h"
 
 namespace bootlens {

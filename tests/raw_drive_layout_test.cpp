@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <tuple>
 
-#include "diskio/little_endian.h"
 #include "layout/raw_drive_layout.h"
 #include "layout/show_drive_layout.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 #include "text/memory_pane.h"
 
@@ -39,40 +39,20 @@ Shown ShownOf(const TPartitionInformation& e) {
 
 constexpr Shown kZero{0, 0, 0, 0, 0, 0, 0};
 
-// A disk with an MBR and extended boot records at chosen sectors.
-struct LayoutDisk {
-  explicit LayoutDisk(uint64_t sectors = 8192) : disk(sectors) {}
-
-  void PutMbr(const std::vector<EntrySpec>& entries, uint32_t signature = 0) {
-    for (size_t i = 0; i < entries.size(); ++i)
-      test::PutEntry(mbr, static_cast<int>(i + 1), entries[i]);
-    WriteLe32(mbr.data() + 440, signature);
-    test::PutSignature(mbr);
-    disk.PutSector(0, mbr);
-  }
-
-  void PutEbr(uint64_t lba, const EntrySpec& logical, const EntrySpec& link) {
-    disk.PutSector(lba, test::EbrSector(logical, link));
-  }
-
-  std::shared_ptr<ScriptedDriveSource> Drive() const {
-    return std::make_shared<ScriptedDriveSource>(disk.bytes());
-  }
-
-  SectorBuffer mbr{};
-  test::DiskBytes disk;
-};
-
 TDriveLayoutInformation BuildFrom(const std::shared_ptr<ScriptedDriveSource>& drive,
                                   const SectorBuffer& mbr) {
   return BuildDriveLayoutFromSectors(test::ContextOf(drive), mbr);
 }
 
+TDriveLayoutInformation BuildFrom(const test::DiskBytes& disk) {
+  return BuildFrom(test::ScriptedDrive(disk), disk.Sector(0));
+}
+
 TEST(RawDriveLayout, TwoPrimaryPartitionsAndTwoEmptyEntries) {
-  LayoutDisk d;
+  test::DiskBytes d(8192);
   d.PutMbr({{.type = 0x07, .start = 2048, .size = 204800},
             {.type = 0x0C, .start = 206848, .size = 4096}});
-  const TDriveLayoutInformation layout = BuildFrom(d.Drive(), d.mbr);
+  const TDriveLayoutInformation layout = BuildFrom(d);
   ASSERT_EQ(layout.PartitionCount, 4u);
   EXPECT_EQ(ShownOf(layout.PartitionEntry[0]), (Shown{2048, 204800, 2048, 1, 0x07, 0, 1}));
   EXPECT_EQ(ShownOf(layout.PartitionEntry[1]), (Shown{206848, 4096, 206848, 2, 0x0C, 0, 1}));
@@ -81,13 +61,13 @@ TEST(RawDriveLayout, TwoPrimaryPartitionsAndTwoEmptyEntries) {
 }
 
 TEST(RawDriveLayout, ExtendedPartitionWithTwoLogicalPartitions) {
-  LayoutDisk d;
+  test::DiskBytes d(8192);
   d.PutMbr({{.boot_flag = 0x80, .type = 0x07, .start = 63, .size = 2000},
             {.type = 0x0F, .start = 2063, .size = 6000}});
   d.PutEbr(2063, {.type = 0x07, .start = 63, .size = 1000},
            {.type = 0x05, .start = 2000, .size = 1500});
   d.PutEbr(4063, {.type = 0x0B, .start = 63, .size = 800}, {});
-  const TDriveLayoutInformation layout = BuildFrom(d.Drive(), d.mbr);
+  const TDriveLayoutInformation layout = BuildFrom(d);
 
   ASSERT_EQ(layout.PartitionCount, 12u);
   const Shown expected[12] = {
@@ -108,23 +88,23 @@ TEST(RawDriveLayout, ExtendedPartitionWithTwoLogicalPartitions) {
 }
 
 TEST(RawDriveLayout, Type85hIsAnOrdinaryPartitionWhoseChainIsNotWalked) {
-  LayoutDisk d;
+  test::DiskBytes d(8192);
   d.PutMbr({{.type = 0x85, .start = 4096, .size = 40960}});
   d.PutEbr(4096, {.type = 0x83, .start = 63, .size = 1000}, {});
-  const auto drive = d.Drive();
-  const TDriveLayoutInformation layout = BuildFrom(drive, d.mbr);
+  const auto drive = test::ScriptedDrive(d);
+  const TDriveLayoutInformation layout = BuildFrom(drive, d.Sector(0));
   EXPECT_EQ(layout.PartitionCount, 4u);
   EXPECT_EQ(ShownOf(layout.PartitionEntry[0]), (Shown{4096, 40960, 4096, 1, 0x85, 0, 1}));
   EXPECT_EQ(drive->ReadCount(), 0u);
 }
 
 TEST(RawDriveLayout, BootIndicatorAndSignature) {
-  LayoutDisk d;
+  test::DiskBytes d(8192);
   d.PutMbr({{.boot_flag = 0x80, .type = 0x07, .start = 1, .size = 1},
             {.boot_flag = 0xFF, .type = 0x07, .start = 2, .size = 1},
             {.boot_flag = 0x7F, .type = 0x07, .start = 3, .size = 1}},
            0x12345678);
-  const TDriveLayoutInformation layout = BuildFrom(d.Drive(), d.mbr);
+  const TDriveLayoutInformation layout = BuildFrom(d);
   EXPECT_EQ(layout.PartitionEntry[0].BootIndicator, 1);
   EXPECT_EQ(layout.PartitionEntry[1].BootIndicator, 1);
   EXPECT_EQ(layout.PartitionEntry[2].BootIndicator, 0);
@@ -132,32 +112,32 @@ TEST(RawDriveLayout, BootIndicatorAndSignature) {
 }
 
 TEST(RawDriveLayout, UnreadableBootRecordEndsTheChainWithWhatWasCollected) {
-  LayoutDisk d(2000);
+  test::DiskBytes d(2000);
   d.PutMbr({{.type = 0x0F, .start = 100, .size = 5000}});
   d.PutEbr(100, {.type = 0x83, .start = 1, .size = 50}, {.type = 0x05, .start = 200, .size = 50});
   d.PutEbr(300, {.type = 0x83, .start = 1, .size = 40}, {.type = 0x05, .start = 4000, .size = 50});
   // The third record lies past the end of the 2000-sector image.
-  const auto past_end = d.Drive();
-  EXPECT_EQ(BuildFrom(past_end, d.mbr).PartitionCount, 12u);
+  const auto past_end = test::ScriptedDrive(d);
+  EXPECT_EQ(BuildFrom(past_end, d.Sector(0)).PartitionCount, 12u);
 
-  auto failing = d.Drive();
+  auto failing = test::ScriptedDrive(d);
   failing->FailReadAt(300 * 512, EIO);
-  const TDriveLayoutInformation layout = BuildFrom(failing, d.mbr);
+  const TDriveLayoutInformation layout = BuildFrom(failing, d.Sector(0));
   EXPECT_EQ(layout.PartitionCount, 8u);
   EXPECT_EQ(ShownOf(layout.PartitionEntry[4]), (Shown{101, 50, 1, 1, 0x83, 0, 1}));
 }
 
 TEST(RawDriveLayout, PrimaryEntriesComeFromTheCopyInMemoryEvenWithoutTheDrive) {
-  LayoutDisk d;
+  test::DiskBytes d(8192);
   d.PutMbr(
       {{.type = 0x07, .start = 2048, .size = 4096}, {.type = 0x0F, .start = 8192, .size = 99}});
-  const TDriveLayoutInformation layout = BuildDriveLayoutFromSectors(DiskContext{}, d.mbr);
+  const TDriveLayoutInformation layout = BuildDriveLayoutFromSectors(DiskContext{}, d.Sector(0));
   EXPECT_EQ(layout.PartitionCount, 4u);
   EXPECT_EQ(ShownOf(layout.PartitionEntry[0]), (Shown{2048, 4096, 2048, 1, 0x07, 0, 1}));
 }
 
 // A chain of `records` boot records, each linking to the next; the last one ends it.
-SectorBuffer ChainOf(LayoutDisk& d, uint32_t records) {
+void PutChain(test::DiskBytes& d, uint32_t records) {
   d.PutMbr({{.type = 0x0F, .start = 1000, .size = 200000}});
   for (uint32_t k = 0; k < records; ++k) {
     const EntrySpec link = k + 1 < records
@@ -165,29 +145,28 @@ SectorBuffer ChainOf(LayoutDisk& d, uint32_t records) {
                                : EntrySpec{};
     d.PutEbr(1000 + k * 100, {.type = 0x83, .start = 1, .size = 99}, link);
   }
-  return d.mbr;
 }
 
 TEST(RawDriveLayout, ChainIsBoundAt255Entries) {
   {
-    LayoutDisk d;
-    const SectorBuffer mbr = ChainOf(d, 62);
-    const TDriveLayoutInformation layout = BuildFrom(d.Drive(), mbr);
+    test::DiskBytes d(8192);
+    PutChain(d, 62);
+    const TDriveLayoutInformation layout = BuildFrom(d);
     EXPECT_EQ(layout.PartitionCount, 252u);
     EXPECT_EQ(layout.PartitionEntry[248].PartitionNumber, 62u);
   }
   {
-    LayoutDisk d;
-    const SectorBuffer mbr = ChainOf(d, 63);
-    EXPECT_THROW(BuildFrom(d.Drive(), mbr), DriveLayoutChainTooLong);
+    test::DiskBytes d(8192);
+    PutChain(d, 63);
+    EXPECT_THROW(BuildFrom(d), DriveLayoutChainTooLong);
   }
   {
     // A record that links back to itself ends its chain; what was read is kept.
-    LayoutDisk d;
+    test::DiskBytes d(8192);
     d.PutMbr({{.type = 0x05, .start = 1000, .size = 200}});
     d.PutEbr(1000, {.type = 0x83, .start = 1, .size = 99}, {.type = 0x05, .start = 0, .size = 200});
-    const auto drive = d.Drive();
-    const TDriveLayoutInformation layout = BuildFrom(drive, d.mbr);
+    const auto drive = test::ScriptedDrive(d);
+    const TDriveLayoutInformation layout = BuildFrom(drive, d.Sector(0));
     EXPECT_EQ(layout.PartitionCount, 8u);
     EXPECT_EQ(layout.PartitionEntry[4].PartitionNumber, 1u);
     EXPECT_EQ(drive->ReadCount(), 1u);

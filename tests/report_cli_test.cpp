@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "report_run.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -109,8 +110,8 @@ TEST(ReportCli, BootRecordOptionSaysWhyThereIsNoDump) {
 
 TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
   test::TempDir dir;
-  std::ofstream(dir.path() / "empty.img").close();
-  { std::ofstream(dir.path() / "short.img") << std::string(100, 'x'); }
+  test::WriteImage(dir.path() / "empty.img", {});
+  test::WriteImage(dir.path() / "short.img", std::vector<uint8_t>(100, 'x'));
   struct Case {
     std::string path;
     std::string first_error_line;

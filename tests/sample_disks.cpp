@@ -1,10 +1,7 @@
 #include "sample_disks.h"
 
-#include <fstream>
-#include <stdexcept>
-
 #include "diskio/little_endian.h"
-#include "test_support.h"
+#include "test_disk_image.h"
 
 namespace bootlens::test {
 namespace {
@@ -31,12 +28,7 @@ SectorBuffer FatBootSector(uint32_t hidden_sectors, uint32_t sectors, uint8_t ju
 }
 
 std::vector<uint8_t> DiskWith(const std::vector<EntrySpec>& entries, bool boot_records) {
-  DiskBytes disk(kDiskSectors);
-  SectorBuffer mbr{};
-  for (size_t i = 0; i < entries.size(); ++i)
-    PutEntry(mbr, static_cast<int>(i + 1), entries[i]);
-  PutSignature(mbr);
-  disk.PutSector(0, mbr);
+  DiskBytes disk = MbrDisk(entries, kDiskSectors);
   if (boot_records) {
     disk.PutSector(kFat16Start, Fat16BootSector(kFat16Start, kPartitionSectors));
     disk.PutSector(kNtfsStart, NtfsBootSector(kNtfsStart, kPartitionSectors));
@@ -129,14 +121,6 @@ std::vector<uint8_t> GptProtectiveDisk() {
 std::vector<uint8_t> UnreadablePartitionTwoDisk() {
   return DiskWith({Entry(0x06, kFat16Start, 0x80), Entry(0x07, 100000), Entry(0x0C, kFat32Start)},
                   true);
-}
-
-void WriteImage(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out)
-    throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace bootlens::test

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "diskio/sector_buffer.h"
@@ -33,7 +32,5 @@ std::vector<uint8_t> GptProtectiveDisk();
 
 // ThreePartitionDisk() whose entry 2 starts beyond the end of the disk.
 std::vector<uint8_t> UnreadablePartitionTwoDisk();
-
-void WriteImage(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace bootlens::test

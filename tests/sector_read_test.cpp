@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 
 #include "diskio/image_file_source.h"
 #include "diskio/sector_read.h"
 #include "diskio/system_error.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -88,11 +88,8 @@ TEST(ReadSectorLBA, OffsetBeyond64BitsRaises) {
 TEST(ImageFileSource, BadImagesFailWithWordedCodes) {
   test::TempDir dir;
   const auto path = [&](const char* name) { return (dir.path() / name).string(); };
-  std::ofstream(path("empty.img")).close();
-  {
-    std::ofstream out(path("short.img"), std::ios::binary);
-    out << std::string(100, 'x');
-  }
+  test::WriteImage(path("empty.img"), {});
+  test::WriteImage(path("short.img"), std::vector<uint8_t>(100, 'x'));
   std::filesystem::create_directory(path("folder"));
   // Opening a FIFO for reading would wait for a writer: it must fail at once instead.
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);

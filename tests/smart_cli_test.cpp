@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cli/options.h"
 #include "cli/report.h"
 #include "diskio/drive_catalogue.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -23,8 +23,7 @@ TEST(SmartOption, IsParsedAndListedInTheUsage) {
 TEST(SmartOption, AppendsTheReportOfTheSelectedDriveAfterTheLogLines) {
   test::TempDir dir;
   const auto image = dir.path() / "blank.img";
-  std::ofstream(image, std::ios::binary).close();
-  std::filesystem::resize_file(image, 1024 * 1024);
+  test::WriteZeroImage(image, 1024 * 1024);
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({image.string()}));
 
   ReportOptions options;

@@ -11,6 +11,7 @@
 #include "diskio/block_device_source.h"
 #include "diskio/image_file_source.h"
 #include "diskio/sysfs.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -194,7 +195,7 @@ TEST(SysfsIdentity, BlockDeviceQueryReadsTheRecordOfItsNumbers) {
 TEST(ImageIdentity, SaysWhatTheFileIs) {
   test::TempDir dir;
   const fs::path image = dir.path() / "disk.img";
-  std::ofstream(image, std::ios::binary) << std::string(1536, '\0');
+  test::WriteImage(image, std::vector<uint8_t>(1536, 0));
   ExpectTexts(ImageFileSource(image.string()).QueryIdentity(),
               {"Disk image file", "disk.img", "", "1536 bytes"});
 

@@ -11,43 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "diskio/little_endian.h"
-
 namespace bootlens::test {
-
-void PutEntry(SectorBuffer& sector, int slot, const EntrySpec& e) {
-  uint8_t* p = sector.data() + 446 + 16 * (slot - 1);
-  p[0] = e.boot_flag;
-  p[1] = e.head;
-  WriteLe16(p + 2, e.sect_cyl);
-  p[4] = e.type;
-  p[5] = e.end_head;
-  WriteLe16(p + 6, e.end_sect_cyl);
-  WriteLe32(p + 8, e.start);
-  WriteLe32(p + 12, e.size);
-}
-
-void PutSignature(SectorBuffer& sector) {
-  sector[510] = 0x55;
-  sector[511] = 0xAA;
-}
-
-void PutText(SectorBuffer& sector, size_t offset, const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    sector[offset + i] = static_cast<uint8_t>(text[i]);
-}
-
-SectorBuffer EbrSector(const EntrySpec& logical, const EntrySpec& link) {
-  SectorBuffer ebr{};
-  PutEntry(ebr, 1, logical);
-  PutEntry(ebr, 2, link);
-  PutSignature(ebr);
-  return ebr;
-}
-
-void DiskBytes::PutSector(uint64_t lba, const SectorBuffer& sector) {
-  std::copy(sector.begin(), sector.end(), bytes_.begin() + static_cast<long>(lba * kSectorBytes));
-}
 
 DiskContext ContextOf(std::shared_ptr<const DriveSource> drive, uint32_t sector_size) {
   DiskContext context;

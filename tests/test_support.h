@@ -9,37 +9,14 @@
 #include "diskio/drive_catalogue.h"
 #include "diskio/scripted_drive_source.h"
 #include "diskio/sector_buffer.h"
+#include "test_disk_image.h"
 
 namespace bootlens::test {
 
-// A 16-byte partition entry written into `sector` at slot 1..4.
-struct EntrySpec {
-  uint8_t boot_flag = 0;
-  uint8_t type = 0;
-  uint32_t start = 0;
-  uint32_t size = 0;
-  uint8_t head = 0;
-  uint16_t sect_cyl = 0;
-  uint8_t end_head = 0;
-  uint16_t end_sect_cyl = 0;
-};
-void PutEntry(SectorBuffer& sector, int slot, const EntrySpec& entry);
-void PutSignature(SectorBuffer& sector);
-void PutText(SectorBuffer& sector, size_t offset, const std::string& text);
-
-// An extended boot record: the logical partition in slot 1, the link to the next one in slot 2.
-SectorBuffer EbrSector(const EntrySpec& logical, const EntrySpec& link);
-
-// A disk image in memory, built sector by sector.
-class DiskBytes {
- public:
-  explicit DiskBytes(uint64_t sectors) : bytes_(sectors * kSectorBytes, 0) {}
-  void PutSector(uint64_t lba, const SectorBuffer& sector);
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
+// A scripted drive of the disk's bytes.
+inline std::shared_ptr<ScriptedDriveSource> ScriptedDrive(const DiskBytes& disk) {
+  return std::make_shared<ScriptedDriveSource>(disk.bytes());
+}
 
 // A catalogue with the given scripted drives as drives 0, 1, ...
 DriveCatalogue CatalogueOf(std::vector<std::shared_ptr<ScriptedDriveSource>> drives);

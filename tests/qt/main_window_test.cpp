@@ -20,6 +20,7 @@
 #include "diskio/system_error.h"
 #include "health_fixtures.h"
 #include "sample_disks.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "sample_disks.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
