@@ -14,11 +14,10 @@
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
 #include "test_support.h"
+#include "tool_made_disks.h"
 
 namespace bootlens {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kGptSample = BOOTLENS_GPT_SAMPLE_IMAGE;
 
@@ -196,7 +195,7 @@ TEST(DiskMapTools, BadPrimaryHeaderCrcMapsFromTheBackup) {
   RequireTools({"sgdisk"});
   test::TempDir dir;
   const std::string copy = (dir.path() / "gpt.img").string();
-  fs::copy_file(kGptSample, copy);
+  test::CopySparse(kGptSample, copy);
   // The disk GUID's first byte, inside the header's CRC.
   Output("printf '\\x99' | dd of='" + copy + "' bs=1 seek=$((512 + 56)) conv=notrunc status=none");
   const DiskMap good = MapOfImage(kGptSample);
@@ -259,12 +258,9 @@ TEST(DiskMapTools, Extended05hDiskListsItsLogicalsWithTheirBootRecords) {
   RequireTools({"sfdisk", "mkfs.fat", "mkfs.ext4"});
   test::TempDir dir;
   const std::string image = (dir.path() / "dos.img").string();
-  Output("truncate -s 32M '" + image + "'");
-  Output(
-      "printf 'label: dos\\nstart=2048, size=8192, type=83\\nstart=10240, type=5\\n"
-      "start=12288, size=16384, type=6\\nstart=30720, size=8192, type=83\\n' | "
-      "sfdisk --quiet '" +
-      image + "'");
+  test::SfdiskImage(image, 32,
+                    "label: dos\nstart=2048, size=8192, type=83\nstart=10240, type=5\n"
+                    "start=12288, size=16384, type=6\nstart=30720, size=8192, type=83\n");
   Output("mkfs.fat -F 16 -s 2 -n LOGICALFAT -h 12288 --offset 12288 '" + image + "' 8192");
   Output("truncate -s $((8192 * 512)) '" + (dir.path() / "ext.img").string() +
          "' && "
@@ -310,8 +306,12 @@ TEST(DiskMapTools, HybridMbrEntriesAreComparedWithTheGpt) {
   RequireTools({"sgdisk"});
   test::TempDir dir;
   const std::string copy = (dir.path() / "hybrid.img").string();
-  fs::copy_file(kGptSample, copy);
-  Output("sgdisk --hybrid=1:3 '" + copy + "'");
+  const std::string tables = (dir.path() / "hybrid.tables").string();
+  test::CopySparse(kGptSample, copy);
+  // sgdisk makes the hybrid MBR in memory only (-P) and saves the tables, its MBR first, to a
+  // backup file: writing the disk itself, it would wait a second for the kernel's re-read.
+  Output("sgdisk -P --hybrid=1:3 --backup='" + tables + "' '" + copy + "'");
+  Output("dd if='" + tables + "' of='" + copy + "' bs=512 count=1 conv=notrunc status=none");
   DiskMap map = MapOfImage(copy);
   EXPECT_EQ(map.table_kind, TableKind::kHybrid);
   EXPECT_EQ(map.partitions.size(), 8u);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "diskio/disk_context.h"
 #include "diskio/image_file_source.h"
 #include "layout/blkid_drive_layout.h"
 #include "report_run.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -39,8 +39,7 @@ std::filesystem::path LargeSectorImage(const test::TempDir& dir) {
   if (!test::HaveTool("fdisk") || !test::HaveTool("mkfs.fat"))
     return {};
   const auto image = dir.path() / "4kn.img";
-  std::ofstream{image};
-  std::filesystem::resize_file(image, 128 << 20);
+  test::WriteZeroImage(image, 128 << 20);
   std::string output;
   // fdisk makes the extended partition 05h; the byte is then set to 0Fh (LBA), the type the
   // partition page walks.
@@ -92,11 +91,31 @@ void ExpectChainOfTwoLogicals(const ReportRun& run) {
   EXPECT_EQ(LinesStartingWith(run.out, "dLbaSize             = 2048\t").size(), 2u);
 }
 
-TEST(LargeSectors, ImageWithTheSectorSizeOption) {
-  test::TempDir dir;
-  const auto image = LargeSectorImage(dir);
-  if (image.empty())
-    GTEST_SKIP() << "fdisk or mkfs.fat is not installed";
+// The image above, made once for the suite: every test only reads it.
+class LargeSectors : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    image_ = LargeSectorImage(*dir_);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    if (image_.empty())
+      GTEST_SKIP() << "fdisk or mkfs.fat is not installed";
+  }
+
+  static test::TempDir* dir_;
+  static std::filesystem::path image_;
+};
+
+test::TempDir* LargeSectors::dir_ = nullptr;
+std::filesystem::path LargeSectors::image_;
+
+TEST_F(LargeSectors, ImageWithTheSectorSizeOption) {
+  const auto& image = image_;
   const std::string path = "'" + image.string() + "'";
   const ReportRun run = Report("--sector-size 4096 --partition 1 --layout " + path);
   ExpectReadIn4096ByteSectors(run);
@@ -111,19 +130,16 @@ TEST(LargeSectors, ImageWithTheSectorSizeOption) {
   EXPECT_EQ(small.err, "");
 }
 
-TEST(LargeSectors, ImageSaysItsSectorSizeOfItself) {
-  test::TempDir dir;
-  const auto image = LargeSectorImage(dir);
-  if (image.empty())
-    GTEST_SKIP() << "fdisk or mkfs.fat is not installed";
+TEST_F(LargeSectors, ImageSaysItsSectorSizeOfItself) {
+  const auto& image = image_;
   const ReportRun run = Report("--partition 1 --layout '" + image.string() + "'");
   ExpectReadIn4096ByteSectors(run);
   EXPECT_EQ(run.err, "bootlens-report: " + image.string() + ": 4096-byte sectors (boot record)\n");
 
   // A GPT header in sector 1 of 4096-byte sectors, and none at byte 512.
+  test::TempDir dir;
   const auto gpt = dir.path() / "gpt-4kn.img";
-  std::ofstream{gpt};
-  std::filesystem::resize_file(gpt, 16 << 20);
+  test::WriteZeroImage(gpt, 16 << 20);
   std::string output;
   ASSERT_EQ(test::RunCommand(
                 "printf 'g\\nn\\n1\\n\\n+4M\\nw\\n' | fdisk -b 4096 '" + gpt.string() + "' 2>&1",
@@ -146,11 +162,8 @@ TEST(LargeSectors, ImageSaysItsSectorSizeOfItself) {
   EXPECT_EQ(sample.sector_size_origin, SectorSizeOrigin::kDefault);
 }
 
-TEST(LargeSectors, LoopDeviceReportsItsOwnSectorSize) {
-  test::TempDir dir;
-  const auto image = LargeSectorImage(dir);
-  if (image.empty())
-    GTEST_SKIP() << "fdisk or mkfs.fat is not installed";
+TEST_F(LargeSectors, LoopDeviceReportsItsOwnSectorSize) {
+  const auto& image = image_;
   std::string loop;
   if (test::RunCommand("losetup -r -f --show --sector-size 4096 '" + image.string() + "' 2>&1",
                        &loop) != 0) {

@@ -13,6 +13,7 @@
 #include "layout/raw_drive_layout.h"
 #include "test_disk_image.h"
 #include "test_support.h"
+#include "tool_made_disks.h"
 
 namespace bootlens {
 namespace {
@@ -102,30 +103,6 @@ TEST(BlkidDriveLayout, TablesThatDoNotFitTheRecord) {
 
 // --- Images made by sfdisk: the system's view against the rebuild from raw sectors ----------
 
-std::string Sfdisk() {
-  return std::filesystem::exists("/usr/sbin/sfdisk") ? "/usr/sbin/sfdisk" : "sfdisk";
-}
-
-// A file of zeros.
-void CreateZeroFile(const std::filesystem::path& path, uintmax_t bytes) {
-  std::ofstream{path};
-  std::filesystem::resize_file(path, bytes);
-}
-
-// An image of `mib` MiB partitioned by sfdisk with `script`; empty path when sfdisk is missing.
-std::filesystem::path SfdiskImage(const test::TempDir& dir, const std::string& name, int mib,
-                                  const std::string& script) {
-  const auto image = dir.path() / name;
-  const auto script_file = dir.path() / (name + ".sfdisk");
-  std::ofstream(script_file) << script;
-  CreateZeroFile(image, static_cast<uintmax_t>(mib) << 20);
-  std::string output;
-  const int status = test::RunCommand(
-      Sfdisk() + " --quiet '" + image.string() + "' < '" + script_file.string() + "'", &output);
-  EXPECT_EQ(status, 0) << output;
-  return image;
-}
-
 SectorBuffer SectorZero(const std::filesystem::path& image) {
   SectorBuffer sector{};
   std::ifstream(image, std::ios::binary).read(reinterpret_cast<char*>(sector.data()), 512);
@@ -187,12 +164,12 @@ TEST(DriveLayoutViews, AgreeOnSfdiskImages) {
     uint32_t count;
   } cases[] = {
       {"primaries.img", "label: dos\nlabel-id: 0x0BADCAFE\n,4M,7,*\n,4M,c\n", 4},
-      {"logicals.img", "label: dos\nlabel-id: 0x12345678\n,8M,83\n,,E\n,4M,7\n,8M,c\n,,83\n", 16},
+      {"logicals.img", test::kSfdiskLogicalsScript, 16},
       {"gaps.img", "label: dos\nlabel-id: 0x2\n,8M,83,*\n,,f\n,4M,7\n40960,8M,c\n71680,,83\n", 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const BothViews views = ViewsOf(SfdiskImage(dir, c.name, 64, c.script));
+    const BothViews views = ViewsOf(test::SfdiskImage(dir.path() / c.name, 64, c.script));
     EXPECT_TRUE(views.messages.empty());
     ASSERT_TRUE(views.reported.has_value());
     EXPECT_EQ(views.reported->PartitionCount, c.count);
@@ -207,7 +184,7 @@ TEST(DriveLayoutViews, AgreeOnPartedAndLongSfdiskChains) {
   if (test::HaveTool("parted")) {
     SCOPED_TRACE("parted");
     const auto image = dir.path() / "parted.img";
-    CreateZeroFile(image, 64 << 20);
+    test::WriteZeroImage(image, 64 << 20);
     std::string output;
     ASSERT_EQ(test::RunCommand("parted -s '" + image.string() +
                                    "' mklabel msdos mkpart primary fat32 1MiB 9MiB"
@@ -228,7 +205,7 @@ TEST(DriveLayoutViews, AgreeOnPartedAndLongSfdiskChains) {
     std::string script = "label: dos\n,,E\n";
     for (int i = 0; i < 56; ++i)
       script += ",1M,83\n";
-    const BothViews views = ViewsOf(SfdiskImage(dir, "sixty.img", 160, script));
+    const BothViews views = ViewsOf(test::SfdiskImage(dir.path() / "sixty.img", 160, script));
     EXPECT_TRUE(views.messages.empty());
     ASSERT_TRUE(views.reported.has_value());
     EXPECT_EQ(views.reported->PartitionCount, 4u + 4 * 56);
@@ -247,9 +224,10 @@ TEST(DriveLayoutViews, AgreeOnWhatLibblkidReportsForTheSampleImage) {
 TEST(GetDriveLayout, FailuresBeforeAndAfterTheOpen) {
   test::TempDir dir;
   const auto zeros = dir.path() / "zeros.img";
-  CreateZeroFile(zeros, 1 << 20);
-  const auto gpt = test::HaveTool("sfdisk") ? SfdiskImage(dir, "gpt.img", 8, "label: gpt\n,2M\n")
-                                            : std::filesystem::path();
+  test::WriteZeroImage(zeros, 1 << 20);
+  const auto gpt = test::HaveTool("sfdisk")
+                       ? test::SfdiskImage(dir.path() / "gpt.img", 8, "label: gpt\n,2M\n")
+                       : std::filesystem::path();
   const auto disk = [](const std::filesystem::path& path) {
     return MakeDiskContext(std::make_shared<ImageFileSource>(path.string()));
   };
@@ -304,8 +282,8 @@ TEST(ButtonIOCLT, ShowsBothViewsAndNothingOfAnEarlierDrive) {
     GTEST_SKIP() << "sfdisk is not installed";
   test::TempDir dir;
   const auto logicals =
-      SfdiskImage(dir, "logicals.img", 32, "label: dos\n,4M,83\n,,E\n,4M,7\n,,c\n");
-  const auto primaries = SfdiskImage(dir, "primaries.img", 8, "label: dos\n,2M,7\n");
+      test::SfdiskImage(dir.path() / "logicals.img", 32, "label: dos\n,4M,83\n,,E\n,4M,7\n,,c\n");
+  const auto primaries = test::SfdiskImage(dir.path() / "primaries.img", 8, "label: dos\n,2M,7\n");
   LayoutWindow w({logicals.string(), primaries.string()});
 
   w.form.ButtonIOCLTClick();

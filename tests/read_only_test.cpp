@@ -14,8 +14,7 @@ namespace {
 TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
   test::TempDir dir;
   const auto image = dir.path() / "disk.img";
-  std::filesystem::copy_file(test::SampleImagePath(), image);
-  const auto bytes_before = test::ReadFileBytes(image);
+  test::CopySparse(test::SampleImagePath(), image);
   struct stat before {};
   ASSERT_EQ(stat(image.c_str(), &before), 0);
 
@@ -48,7 +47,7 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
   const std::string opened_for_writing(log.begin(), log.end());
   EXPECT_EQ(opened_for_writing.find(image.filename().string()), std::string::npos)
       << opened_for_writing;
-  EXPECT_EQ(test::ReadFileBytes(image), bytes_before);
+  EXPECT_TRUE(test::SameFileBytes(image, test::SampleImagePath()));
   struct stat after {};
   ASSERT_EQ(stat(image.c_str(), &after), 0);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

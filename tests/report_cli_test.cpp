@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-
 #include "report_run.h"
 #include "test_disk_image.h"
 #include "test_support.h"
+#include "tool_made_disks.h"
 
 namespace bootlens {
 namespace {
@@ -92,12 +91,7 @@ TEST(ReportCli, BootRecordOptionSaysWhyThereIsNoDump) {
   if (!test::HaveTool("sfdisk"))
     GTEST_SKIP() << "sfdisk is not installed";
   test::TempDir dir;
-  const auto gpt = dir.path() / "gpt.img";
-  std::ofstream{gpt};
-  std::filesystem::resize_file(gpt, 8 << 20);
-  ASSERT_EQ(test::RunCommand("printf 'label: gpt\\n,2M\\n,2M\\n' | sfdisk --quiet '" +
-                             gpt.string() + "'"),
-            0);
+  const auto gpt = test::SfdiskImage(dir.path() / "gpt.img", 8, "label: gpt\n,2M\n,2M\n");
   const ReportRun run = Report("--partition 3 --boot-record '" + gpt.string() + "'");
   ASSERT_EQ(run.status, 0);
   const auto caption = std::find(run.out.begin(), run.out.end(), "Boot Record of Partition 3");
@@ -199,7 +193,9 @@ TEST(ReportCli, ListNamesEachDriveWithItsSize) {
 
 TEST(ReportCli, NeverChangesTheSource) {
   const std::string image = test::SampleImagePath();
-  const auto before_bytes = test::ReadFileBytes(image);
+  test::TempDir dir;
+  const auto copy_before = dir.path() / "before.img";
+  test::CopySparse(image, copy_before);
   struct stat before {};
   ASSERT_EQ(stat(image.c_str(), &before), 0);
   for (int n = 1; n <= 4; ++n)
@@ -208,7 +204,7 @@ TEST(ReportCli, NeverChangesTheSource) {
   ASSERT_EQ(stat(image.c_str(), &after), 0);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
-  EXPECT_EQ(test::ReadFileBytes(image), before_bytes);
+  EXPECT_TRUE(test::SameFileBytes(image, copy_before));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "layout/blkid_drive_layout.h"
 #include "test_support.h"
+#include "tool_made_disks.h"
 
 namespace bootlens {
 namespace {
@@ -36,23 +37,12 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
   return names;
 }
 
-std::filesystem::path LogicalsImage(const test::TempDir& dir) {
-  const auto image = dir.path() / "logicals.img";
-  std::ofstream{image};
-  std::filesystem::resize_file(image, 64 << 20);
-  const std::string sfdisk =
-      std::filesystem::exists("/usr/sbin/sfdisk") ? "/usr/sbin/sfdisk" : "sfdisk";
-  EXPECT_EQ(test::RunCommand("printf 'label: dos\\n,8M,83\\n,,E\\n,4M,7\\n,8M,c\\n,,83\\n' | " +
-                             sfdisk + " --quiet '" + image.string() + "'"),
-            0);
-  return image;
-}
-
 TEST(ReportLayoutCli, BothPanesUnderTheirHeadingsAgreeForAnSfdiskImage) {
   if (!test::HaveTool("sfdisk"))
     GTEST_SKIP() << "sfdisk is not installed";
   test::TempDir dir;
-  const auto image = LogicalsImage(dir);
+  const auto image =
+      test::SfdiskImage(dir.path() / "logicals.img", 64, test::kSfdiskLogicalsScript);
   const CliRun run = ReportIn(dir.path(), "--layout '" + image.string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");

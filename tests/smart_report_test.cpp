@@ -96,7 +96,8 @@ TEST_F(SmartReport, ScsiWayLeavesTheAtaLinesEmpty) {
 TEST_F(SmartReport, FailedIdentifyShowsTheFullReportWithTheFailure) {
   ScriptedDevice device = test::AtaDevice(test::SataDisk512e());
   device.identify.error_number = EIO;
-  device.identify.registers = AtaRegisters{.status = 0x51, .error = 0x04, .lba_mid = 0, .lba_high = 0};
+  device.identify.registers =
+      AtaRegisters{.status = 0x51, .error = 0x04, .lba_mid = 0, .lba_high = 0};
   const auto lines = Report(device);
   ASSERT_EQ(lines.size(), 34u);
   EXPECT_EQ(result_, 0);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,29 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
+}
+
+void CopySparse(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::string output;
+  if (RunCommand("cp --sparse=always '" + from.string() + "' '" + to.string() + "'", &output) != 0)
+    throw std::runtime_error("cannot copy " + from.string() + ": " + output);
+}
+
+bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream in_a(a, std::ios::binary);
+  std::ifstream in_b(b, std::ios::binary);
+  if (!in_a || !in_b)
+    return false;
+  std::vector<char> piece_a(1 << 20);
+  std::vector<char> piece_b(piece_a.size());
+  while (in_a && in_b) {
+    in_a.read(piece_a.data(), static_cast<std::streamsize>(piece_a.size()));
+    in_b.read(piece_b.data(), static_cast<std::streamsize>(piece_b.size()));
+    if (in_a.gcount() != in_b.gcount() ||
+        !std::equal(piece_a.begin(), piece_a.begin() + in_a.gcount(), piece_b.begin()))
+      return false;
+  }
+  return in_a.eof() && in_b.eof();
 }
 
 }  // namespace bootlens::test

@@ -53,4 +53,11 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Reads a whole file.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
+// Copies a file and keeps its holes: the sample images are tens of MiB, mostly zeros, and a
+// full copy would write every byte of them.
+void CopySparse(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether two files hold the same bytes; read piece by piece, without holding either whole.
+bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace bootlens::test

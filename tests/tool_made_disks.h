@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace bootlens::test {
+
+// Disks partitioned by the system's own tools, to hold the tool's view against ours.
+
+// A fresh image of `mib` MiB at `path`, partitioned by sfdisk with `script`. A failing sfdisk
+// fails the test with its words. Returns `path`.
+std::filesystem::path SfdiskImage(const std::filesystem::path& path, int mib,
+                                  const std::string& script);
+
+// The sfdisk script of a disk of logical partitions that both layout views are compared on,
+// for an image of 64 MiB: disk signature 12345678h; 1 Linux of 8 MiB, 2 an extended partition
+// (05h) over the rest holding 5 NTFS of 4 MiB, 6 FAT32 (LBA) of 8 MiB and 7 Linux to the end.
+inline constexpr const char* kSfdiskLogicalsScript =
+    "label: dos\nlabel-id: 0x12345678\n,8M,83\n,,E\n,4M,7\n,8M,c\n,,83\n";
+
+}  // namespace bootlens::test
