@@ -2,14 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sstream>
-
 #include "app/main_form.h"
 #include "app/memory_view.h"
-#include "cli/options.h"
-#include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
+#include "report_run.h"
 #include "sample_disks.h"
 #include "test_disk_image.h"
 #include "test_support.h"
@@ -17,29 +14,18 @@
 namespace bootlens {
 namespace {
 
-struct ReportRun {
-  int status;
-  std::string out;
-};
-
-ReportRun Report(const std::vector<std::string>& args) {
-  const ParsedOptions parsed = ParseReportOptions(args);
-  EXPECT_TRUE(parsed.options) << parsed.error;
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunReport(*parsed.options, out, err);
-  return {status, out.str()};
-}
+using test::ReportInProcess;
+using test::ReportRun;
 
 TEST(DiskMapCli, MapPrintsOneLinePerPartitionThenTheFindings) {
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({test::SampleImagePath()}));
-  const ReportRun run = Report({"--map"});
+  const ReportRun run = ReportInProcess({"--map"});
   EXPECT_EQ(run.status, 0);
-  const auto lines = test::SplitLines(run.out);
+  const auto& lines = run.out;
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Disk map of " + test::SampleImagePath());
-  EXPECT_NE(run.out.find("Table       : MBR\n"), std::string::npos);
-  EXPECT_NE(run.out.find("Chain       : extended partition 4, 3 records, ends at its last record"),
+  EXPECT_NE(run.text.find("Table       : MBR\n"), std::string::npos);
+  EXPECT_NE(run.text.find("Chain       : extended partition 4, 3 records, ends at its last record"),
             std::string::npos);
   // Seven rows after the titles: three primaries, the extended one and three logicals.
   const auto titles = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -52,7 +38,7 @@ TEST(DiskMapCli, MapPrintsOneLinePerPartitionThenTheFindings) {
   EXPECT_EQ(lines.back(), "none");
   EXPECT_EQ(lines[lines.size() - 2], "Findings :");
   // Without other options nothing of the window's report follows.
-  EXPECT_EQ(run.out.find("Master Boot Record :"), std::string::npos);
+  EXPECT_EQ(run.text.find("Master Boot Record :"), std::string::npos);
 }
 
 TEST(DiskMapCli, MapOfAnUnreadableDiskExitsOne) {
@@ -60,17 +46,17 @@ TEST(DiskMapCli, MapOfAnUnreadableDiskExitsOne) {
   const auto path = (dir.path() / "short.img").string();
   test::WriteImage(path, std::vector<uint8_t>(100, 0));
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path}));
-  const ReportRun run = Report({"--map"});
+  const ReportRun run = ReportInProcess({"--map"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("sector-zero-unreadable"), std::string::npos);
-  EXPECT_EQ(Report({"--map", "--drive", "3"}).status, 1);
+  EXPECT_NE(run.text.find("sector-zero-unreadable"), std::string::npos);
+  EXPECT_EQ(ReportInProcess({"--map", "--drive", "3"}).status, 1);
 }
 
 TEST(DiskMapCli, JsonHoldsTheMapAndTheAskedParts) {
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({test::SampleImagePath()}));
-  const ReportRun plain = Report({"--json"});
+  const ReportRun plain = ReportInProcess({"--json"});
   EXPECT_EQ(plain.status, 0);
-  const nlohmann::json doc = nlohmann::json::parse(plain.out);
+  const nlohmann::json doc = nlohmann::json::parse(plain.text);
   EXPECT_EQ(doc.at("format_version"), 1);
   EXPECT_EQ(doc.at("table").at("kind"), "mbr");
   EXPECT_EQ(doc.at("table").at("disk_signature"), 0x5EED0001);
@@ -82,22 +68,23 @@ TEST(DiskMapCli, JsonHoldsTheMapAndTheAskedParts) {
   EXPECT_FALSE(doc.contains("partition"));
   EXPECT_FALSE(doc.contains("layout"));
 
-  const ReportRun asked = Report({"--json", "--partition", "2", "--layout", "--boot-record"});
-  const nlohmann::json parts = nlohmann::json::parse(asked.out);
+  const ReportRun asked =
+      ReportInProcess({"--json", "--partition", "2", "--layout", "--boot-record"});
+  const nlohmann::json parts = nlohmann::json::parse(asked.text);
   EXPECT_EQ(parts.at("partition").at("number"), 2);
   // The same lines as the text report prints for the partition.
-  const ReportRun text = Report({"--partition", "2"});
+  const ReportRun text = ReportInProcess({"--partition", "2"});
   std::string joined;
   for (const auto& line : parts.at("partition").at("lines"))
     joined += line.get<std::string>() + "\n";
-  EXPECT_EQ(joined, text.out);
+  EXPECT_EQ(joined, text.text);
   EXPECT_FALSE(parts.at("layout").at("system").empty());
   EXPECT_FALSE(parts.at("layout").at("raw").empty());
   EXPECT_EQ(parts.at("boot_record").at("hex").size(), 32u);
 
-  const ReportRun missing = Report({"--json", "--drive", "5"});
+  const ReportRun missing = ReportInProcess({"--json", "--drive", "5"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(nlohmann::json::parse(missing.out).at("error"), "no drive 5");
+  EXPECT_EQ(nlohmann::json::parse(missing.text).at("error"), "no drive 5");
 }
 
 // An image whose GPT says 4096-byte sectors is mapped in them from the file alone.
@@ -109,7 +96,7 @@ TEST(DiskMapCli, GptImageOf4096ByteSectorsIsMappedInThem) {
       test::WriteImage(path, hostile.bytes);
   }
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path}));
-  const nlohmann::json doc = nlohmann::json::parse(Report({"--json"}).out);
+  const nlohmann::json doc = nlohmann::json::parse(ReportInProcess({"--json"}).text);
   EXPECT_EQ(doc.at("sector_size"), 4096);
   EXPECT_EQ(doc.at("sector_size_origin"), "GPT header");
   ASSERT_EQ(doc.at("partitions").size(), 1u);

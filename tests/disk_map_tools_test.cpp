@@ -13,6 +13,7 @@
 
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
+#include "report_run.h"
 #include "test_support.h"
 #include "tool_made_disks.h"
 
@@ -219,11 +220,9 @@ TEST(DiskMapTools, BadPrimaryHeaderCrcMapsFromTheBackup) {
 
 TEST(DiskMapTools, JsonCarriesTheNumbersOfTheMap) {
   const DiskMap map = MapOfImage(kGptSample);
-  std::string out;
-  ASSERT_EQ(
-      test::RunCommand(std::string(BOOTLENS_REPORT_BINARY) + " --json '" + kGptSample + "'", &out),
-      0);
-  const nlohmann::json doc = nlohmann::json::parse(out);
+  const test::ReportRun run = test::Report("--json '" + kGptSample + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json doc = nlohmann::json::parse(run.text);
   EXPECT_EQ(doc.at("format_version"), 1);
   EXPECT_EQ(doc.at("sector_size"), 512);
   EXPECT_EQ(doc.at("table").at("kind"), "gpt");

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "cli/options.h"
-#include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/scripted_drive_source.h"
 #include "health/health_json.h"
 #include "health/read_drive_health.h"
 #include "health_fixtures.h"
+#include "report_run.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -25,15 +23,12 @@ TEST(HealthOption, AppendsTheHealthReportAndKeepsTheExitStatus) {
   auto drive = std::make_shared<ScriptedDriveSource>(std::vector<uint8_t>(512), "/dev/sdc");
   drive->SetDevice(test::SataHealthDevice(test::QemuAttributes(), false));
   ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
-  ReportOptions options;
-  std::ostringstream plain_out, health_out, err;
-  const int plain_status = RunReport(options, plain_out, err);
-  options.health = true;
-  const int health_status = RunReport(options, health_out, err);
-  EXPECT_EQ(health_status, plain_status);
+  const test::ReportRun plain_run = test::ReportInProcess({});
+  const test::ReportRun health_run = test::ReportInProcess({"--health"});
+  EXPECT_EQ(health_run.status, plain_run.status);
 
-  const std::string plain = plain_out.str();
-  const std::string health = health_out.str();
+  const std::string& plain = plain_run.text;
+  const std::string& health = health_run.text;
   ASSERT_TRUE(health.starts_with(plain));
   const auto lines = test::SplitLines(health.substr(plain.size()));
   ASSERT_GT(lines.size(), 12u);

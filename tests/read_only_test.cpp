@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "report_run.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -19,9 +20,9 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
   ASSERT_EQ(stat(image.c_str(), &before), 0);
 
   const auto open_log = dir.path() / "write-opens.log";
-  const std::string environment = "cd '" + dir.path().string() + "' && BOOTLENS_OPEN_LOG='" +
-                                  open_log.string() + "' LD_PRELOAD='" + BOOTLENS_OPEN_GUARD +
-                                  "' ASAN_OPTIONS=verify_asan_link_order=0 ";
+  const test::ReportShell guarded{dir.path(), "BOOTLENS_OPEN_LOG='" + open_log.string() +
+                                                  "' LD_PRELOAD='" + BOOTLENS_OPEN_GUARD +
+                                                  "' ASAN_OPTIONS=verify_asan_link_order=0"};
   const std::vector<std::string> commands = {"--list",
                                              "",
                                              "--partition 1 --boot-record",
@@ -36,11 +37,8 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                              "--map",
                                              "--json --partition 4 --layout"};
   for (const auto& args : commands) {
-    std::string output;
-    const int status = test::RunCommand(
-        environment + BOOTLENS_REPORT_BINARY + " " + args + " '" + image.string() + "' >/dev/null",
-        &output);
-    EXPECT_TRUE(status == 0 || args == "--drive 1") << args << ": " << output;
+    const test::ReportRun run = test::Report(args + " '" + image.string() + "'", guarded);
+    EXPECT_TRUE(run.status == 0 || args == "--drive 1") << args << ": " << run.err;
   }
 
   const auto log = test::ReadFileBytes(open_log);

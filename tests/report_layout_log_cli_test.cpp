@@ -1,34 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "layout/blkid_drive_layout.h"
+#include "report_run.h"
 #include "test_support.h"
 #include "tool_made_disks.h"
 
 namespace bootlens {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs bootlens-report in `folder` through `sh`, after `shell_setup`.
-CliRun ReportIn(const std::filesystem::path& folder, const std::string& args,
-                const std::string& shell_setup = "") {
-  test::TempDir scratch;
-  const auto err_file = scratch.path() / "stderr";
-  CliRun run;
-  run.status = test::RunCommand("cd '" + folder.string() + "' && { " + shell_setup + " " +
-                                    BOOTLENS_REPORT_BINARY + " " + args + " 2>'" +
-                                    err_file.string() + "'; }",
-                                &run.out);
-  const auto err = test::ReadFileBytes(err_file);
-  run.err.assign(err.begin(), err.end());
-  return run;
-}
+using test::Report;
+using test::ReportRun;
 
 std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -43,10 +24,10 @@ TEST(ReportLayoutCli, BothPanesUnderTheirHeadingsAgreeForAnSfdiskImage) {
   test::TempDir dir;
   const auto image =
       test::SfdiskImage(dir.path() / "logicals.img", 64, test::kSfdiskLogicalsScript);
-  const CliRun run = ReportIn(dir.path(), "--layout '" + image.string() + "'");
+  const ReportRun run = Report("--layout '" + image.string() + "'", {.folder = dir.path()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const auto lines = test::SplitLines(run.out);
+  const auto& lines = run.out;
   const auto system = std::find(lines.begin(), lines.end(),
                                 "Partition Table as the system reports it (libblkid) :");
   const auto raw = std::find(lines.begin(), lines.end(),
@@ -78,7 +59,8 @@ TEST(ReportLayoutCli, BothPanesUnderTheirHeadingsAgreeForAnSfdiskImage) {
 
 TEST(ReportLogCli, WritesTheLinesItPrintsAsTheLogFile) {
   test::TempDir dir;
-  const CliRun run = ReportIn(dir.path(), "--log --comment 'x' '" + test::SampleImagePath() + "'");
+  const ReportRun run =
+      Report("--log --comment 'x' '" + test::SampleImagePath() + "'", {.folder = dir.path()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto names = FolderNames(dir.path());
   ASSERT_EQ(names.size(), 1u);
@@ -86,7 +68,7 @@ TEST(ReportLogCli, WritesTheLinesItPrintsAsTheLogFile) {
   EXPECT_EQ(run.err, "LOG-File created !\nLog file: " + names[0] + "\n");
 
   std::string expected;
-  for (const auto& line : test::SplitLines(run.out))
+  for (const auto& line : run.out)
     expected += line + "\r\n";
   const auto bytes = test::ReadFileBytes(dir.path() / names[0]);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
@@ -96,21 +78,22 @@ TEST(ReportLogCli, WritesTheLinesItPrintsAsTheLogFile) {
 TEST(ReportLogCli, AWriteCutShortLeavesNothingAndExitsOne) {
   test::TempDir dir;
   // Files may not grow past 1 KiB, as on a full disk; the signal is ignored so writes fail.
-  const CliRun run =
-      ReportIn(dir.path(), "--log '" + test::SampleImagePath() + "'", "trap '' XFSZ; ulimit -f 1;");
+  const ReportRun run = Report("--log '" + test::SampleImagePath() + "'",
+                               {.folder = dir.path(), .setup = "trap '' XFSZ; ulimit -f 1;"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("LOG-File not created !\n" + dir.path().string() + "/10 MB Date", 0), 0u)
       << run.err;
   EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
   EXPECT_TRUE(FolderNames(dir.path()).empty());
-  EXPECT_EQ(test::SplitLines(run.out).front(), "");  // the report is printed all the same
+  ASSERT_FALSE(run.out.empty());
+  EXPECT_EQ(run.out.front(), "");  // the report is printed all the same
 }
 
 TEST(ReportLayoutLogCli, UsageNamesBothOptions) {
   test::TempDir dir;
-  const CliRun run = ReportIn(dir.path(), "--help");
-  EXPECT_NE(run.out.find("  --layout  "), std::string::npos);
-  EXPECT_NE(run.out.find("  --log  "), std::string::npos);
+  const ReportRun run = Report("--help", {.folder = dir.path()});
+  EXPECT_NE(run.text.find("  --layout  "), std::string::npos);
+  EXPECT_NE(run.text.find("  --log  "), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "cli/options.h"
-#include "cli/report.h"
 #include "diskio/drive_catalogue.h"
+#include "report_run.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -26,14 +25,8 @@ TEST(SmartOption, AppendsTheReportOfTheSelectedDriveAfterTheLogLines) {
   test::WriteZeroImage(image, 1024 * 1024);
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({image.string()}));
 
-  ReportOptions options;
-  std::ostringstream plain_out, smart_out, err;
-  RunReport(options, plain_out, err);
-  options.smart = true;
-  RunReport(options, smart_out, err);
-
-  const std::string plain = plain_out.str();
-  const std::string smart = smart_out.str();
+  const std::string plain = test::ReportInProcess({}).text;
+  const std::string smart = test::ReportInProcess({"--smart"}).text;
   ASSERT_TRUE(smart.starts_with(plain));
   const auto report = test::SplitLines(smart.substr(plain.size()));
   ASSERT_EQ(report.size(), 34u);
@@ -42,10 +35,9 @@ TEST(SmartOption, AppendsTheReportOfTheSelectedDriveAfterTheLogLines) {
   EXPECT_EQ(report[5], " 4 - 1048576");
   EXPECT_EQ(report[10], " 9 - ");
 
-  options.drive = 1;  // no such drive
-  std::ostringstream missing_out;
-  RunReport(options, missing_out, err);
-  const auto missing = test::SplitLines(missing_out.str());
+  // No such drive.
+  const auto missing = test::ReportInProcess({"--smart", "--drive", "1"}).out;
+  ASSERT_FALSE(missing.empty());
   EXPECT_EQ(missing.back(), "S.M.A.R.T error:   Interface not opened successfully");
 }
 
