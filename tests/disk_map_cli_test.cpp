@@ -91,10 +91,7 @@ TEST(DiskMapCli, JsonHoldsTheMapAndTheAskedParts) {
 TEST(DiskMapCli, GptImageOf4096ByteSectorsIsMappedInThem) {
   test::TempDir dir;
   const auto path = (dir.path() / "large.img").string();
-  for (const auto& hostile : test::HostileGptImages()) {
-    if (hostile.name == "GPT on 4096-byte sectors")
-      test::WriteImage(path, hostile.bytes);
-  }
+  test::WriteImage(path, test::HostileImageNamed("GPT on 4096-byte sectors").bytes);
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path}));
   const nlohmann::json doc = nlohmann::json::parse(ReportInProcess({"--json"}).text);
   EXPECT_EQ(doc.at("sector_size"), 4096);
@@ -105,7 +102,8 @@ TEST(DiskMapCli, GptImageOf4096ByteSectorsIsMappedInThem) {
 }
 
 TEST(DiskMapWindow, PageFollowsTheDriveOnceShown) {
-  auto gpt = std::make_shared<ScriptedDriveSource>(test::HostileGptImages().at(0).bytes);
+  auto gpt =
+      std::make_shared<ScriptedDriveSource>(test::HostileImageNamed("GPT header CRC wrong").bytes);
   auto mbr = std::make_shared<ScriptedDriveSource>(test::ThreePartitionDisk());
   ScopedActiveCatalogue catalogue(test::CatalogueOf({gpt, mbr}));
   MemoryView view;

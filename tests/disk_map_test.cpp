@@ -111,7 +111,7 @@ TEST(DiskMap, SectorZeroDecidesTheTableKind) {
   } cases[] = {
       {"blank", std::vector<uint8_t>(64 * 512, 0), TableKind::kBlank},
       {"mbr", test::ThreePartitionDisk(), TableKind::kMbr},
-      {"protective", test::HostileGptImages().at(1).bytes, TableKind::kGpt},
+      {"protective", test::HostileImageNamed("GPT array CRC wrong").bytes, TableKind::kGpt},
       {"boot record", superfloppy.bytes(), TableKind::kBootRecord},
       {"unknown", unknown.bytes(), TableKind::kUnknown},
   };
@@ -160,8 +160,8 @@ TEST(DiskMap, BootRecordFaultsGiveTheirFindings) {
   };
   SectorBuffer unsigned_boot = test::Fat16BootSector(test::kFat16Start, test::kPartitionSectors);
   unsigned_boot[510] = 0;
-  auto gpt = test::HostileGptImages().at(0).bytes;  // its primary header is bad
-  WriteLe32(&gpt[446 + 12], 100);                   // a protective entry short of the end
+  auto gpt = test::HostileImageNamed("GPT header CRC wrong").bytes;
+  WriteLe32(&gpt[446 + 12], 100);  // a protective entry short of the end
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -234,12 +234,7 @@ TEST(DiskMap, HostileDisksGiveFindingsAndStayInsideTheDisk) {
 }
 
 TEST(DiskMap, GptFromTheBackupWhenThePrimaryHeaderIsBad) {
-  const auto images = test::HostileGptImages();
-  const auto bad = std::find_if(images.begin(), images.end(), [](const test::HostileImage& i) {
-    return i.name == "GPT header CRC wrong";
-  });
-  ASSERT_NE(bad, images.end());
-  const DiskMap map = MapOf(bad->bytes).map;
+  const DiskMap map = MapOf(test::HostileImageNamed("GPT header CRC wrong").bytes).map;
   ASSERT_TRUE(map.gpt);
   EXPECT_EQ(map.gpt->source, GptSource::kBackup);
   ASSERT_EQ(map.partitions.size(), 1u);
@@ -249,12 +244,7 @@ TEST(DiskMap, GptFromTheBackupWhenThePrimaryHeaderIsBad) {
 }
 
 TEST(DiskMap, GptOn4096ByteSectors) {
-  const auto images = test::HostileGptImages();
-  const auto large = std::find_if(images.begin(), images.end(), [](const test::HostileImage& i) {
-    return i.name == "GPT on 4096-byte sectors";
-  });
-  ASSERT_NE(large, images.end());
-  const DiskMap map = MapOf(large->bytes, 4096).map;
+  const DiskMap map = MapOf(test::HostileImageNamed("GPT on 4096-byte sectors").bytes, 4096).map;
   EXPECT_EQ(map.logical_sector_size, 4096u);
   EXPECT_EQ(map.table_kind, TableKind::kGpt);
   ASSERT_EQ(map.partitions.size(), 1u);

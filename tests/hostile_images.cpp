@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/report.h"
 
@@ -229,6 +230,14 @@ std::vector<HostileImage> HostileImages() {
   for (auto& gpt : HostileGptImages())
     images.push_back(std::move(gpt));
   return images;
+}
+
+HostileImage HostileImageNamed(const std::string& name) {
+  for (auto& image : HostileImages()) {
+    if (image.name == name)
+      return std::move(image);
+  }
+  throw std::out_of_range("no hostile image is named " + name);
 }
 
 std::vector<ReportOutcome> RunEveryPartitionReport() {

@@ -22,6 +22,9 @@ std::vector<HostileImage> HostileImages();
 // past the end of the disk, and a GPT on 4096-byte sectors.
 std::vector<HostileImage> HostileGptImages();
 
+// The image of that name among HostileImages(); throws std::out_of_range when none has it.
+HostileImage HostileImageNamed(const std::string& name);
+
 // The benchmarks' name for WriteImage(path, image.bytes).
 inline void WriteImageFile(const std::string& path, const HostileImage& image) {
   WriteImage(path, image.bytes);

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
+#include "report_run.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -31,16 +29,12 @@ TEST(HostileImages, EveryCommandFinishesWithItsLines) {
 }
 
 TEST(HostileImages, EndlessChainsAreCutShort) {
-  for (const auto& hostile : test::HostileImages()) {
-    if (hostile.name != "self-linked chain" && hostile.name != "chain of 10000 records")
-      continue;
+  for (const char* name : {"self-linked chain", "chain of 10000 records"}) {
+    const test::HostileImage hostile = test::HostileImageNamed(name);
     auto drive = std::make_shared<ScriptedDriveSource>(hostile.bytes);
     ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
-    ReportOptions options;
-    std::ostringstream out;
-    std::ostringstream err;
-    RunReport(options, out, err);
-    EXPECT_NE(out.str().find("-- Chain walk stopped: "), std::string::npos) << hostile.name;
+    const test::ReportRun run = test::ReportInProcess({});
+    EXPECT_NE(run.text.find("-- Chain walk stopped: "), std::string::npos) << hostile.name;
     EXPECT_LE(drive->ReadCount(), 1005u) << hostile.name;
   }
 }

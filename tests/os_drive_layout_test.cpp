@@ -124,12 +124,16 @@ BothViews ViewsOf(const std::filesystem::path& image, std::optional<uint32_t> se
   return views;
 }
 
-// Compares the two views entry by entry: every field libblkid reports must agree, and every
-// field it does not (the links, a logical partition's HiddenSectors) must be 0 in its view.
-void ExpectAgreement(const BothViews& views) {
+// Both views of `image`, compared entry by entry: the system reports `count` entries and no
+// message; every field libblkid reports must agree, and every field it does not (the links, a
+// logical partition's HiddenSectors) must be 0 in its view.
+void ExpectViewsAgree(const std::filesystem::path& image, uint32_t count) {
+  const BothViews views = ViewsOf(image);
+  EXPECT_TRUE(views.messages.empty());
   ASSERT_TRUE(views.reported.has_value());
   const TDriveLayoutInformation& os = *views.reported;
   const TDriveLayoutInformation& raw = views.rebuilt;
+  EXPECT_EQ(os.PartitionCount, count);
   ASSERT_EQ(os.PartitionCount, raw.PartitionCount);
   EXPECT_EQ(os.Signature, raw.Signature);
   for (size_t i = 0; i < os.PartitionCount; ++i) {
@@ -169,11 +173,7 @@ TEST(DriveLayoutViews, AgreeOnSfdiskImages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const BothViews views = ViewsOf(test::SfdiskImage(dir.path() / c.name, 64, c.script));
-    EXPECT_TRUE(views.messages.empty());
-    ASSERT_TRUE(views.reported.has_value());
-    EXPECT_EQ(views.reported->PartitionCount, c.count);
-    ExpectAgreement(views);
+    ExpectViewsAgree(test::SfdiskImage(dir.path() / c.name, 64, c.script), c.count);
   }
 }
 
@@ -194,31 +194,21 @@ TEST(DriveLayoutViews, AgreeOnPartedAndLongSfdiskChains) {
                                &output),
               0)
         << output;
-    const BothViews views = ViewsOf(image);
-    EXPECT_TRUE(views.messages.empty());
-    ASSERT_TRUE(views.reported.has_value());
-    EXPECT_EQ(views.reported->PartitionCount, 16u);
-    ExpectAgreement(views);
+    ExpectViewsAgree(image, 16);
   }
   if (test::HaveTool("sfdisk")) {
     SCOPED_TRACE("partitions up to number 60, as many as sfdisk makes");
     std::string script = "label: dos\n,,E\n";
     for (int i = 0; i < 56; ++i)
       script += ",1M,83\n";
-    const BothViews views = ViewsOf(test::SfdiskImage(dir.path() / "sixty.img", 160, script));
-    EXPECT_TRUE(views.messages.empty());
-    ASSERT_TRUE(views.reported.has_value());
-    EXPECT_EQ(views.reported->PartitionCount, 4u + 4 * 56);
-    ExpectAgreement(views);
+    ExpectViewsAgree(test::SfdiskImage(dir.path() / "sixty.img", 160, script), 4 + 4 * 56);
   }
 }
 
 TEST(DriveLayoutViews, AgreeOnWhatLibblkidReportsForTheSampleImage) {
   // Its later boot records lie one sector before their logical partitions, nearer than the
   // first one does: only what libblkid reports can agree.
-  const BothViews views = ViewsOf(test::SampleImagePath());
-  EXPECT_EQ(views.reported->PartitionCount, 16u);
-  ExpectAgreement(views);
+  ExpectViewsAgree(test::SampleImagePath(), 16);
 }
 
 TEST(GetDriveLayout, FailuresBeforeAndAfterTheOpen) {
