@@ -2,11 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/disk_map_command.h"
 #include "app/health_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/drive_catalogue.h"
+#include "diskmap/build_disk_map.h"
 #include "diskmap/disk_map_json.h"
 #include "health/health_json.h"
 #include "logfile/log_lines.h"
@@ -34,8 +35,12 @@ void AddReportParts(const ReportOptions& options, json& document, std::ostream& 
   form.FormCreate();
   if (options.partition_given) {
     form.AnalyzePartitionsClick(PartitionButton(options.partition));
-    document["partition"] = {{"number", options.partition},
-                             {"lines", BuildLogLines(view.Comment(), WindowLogPanes(view))}};
+    json& partition = document["partition"];
+    partition["number"] = options.partition;
+    // Straight from the panes into the document: the lines of a long chain run to megabytes.
+    json& lines = partition["lines"] = json::array();
+    ForEachLogLine(view.Comment(), WindowLogPanes(view),
+                   [&lines](std::string&& line) { lines.push_back(std::move(line)); });
   }
   if (options.boot_record) {
     document["boot_record"] = {{"title", view.LabelText(LabelId::kBootRecordTitle)},
@@ -53,25 +58,44 @@ void AddReportParts(const ReportOptions& options, json& document, std::ostream& 
   }
 }
 
+// Straight into the stream, not through a string of the whole document first. Invalid UTF-8
+// (labels and names read from the disk) becomes U+FFFD instead of failing the report.
+int PrintDocument(const json& document, std::ostream& out, int status) {
+  nlohmann::detail::serializer<json> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                json::error_handler_t::replace);
+  serializer.dump(document, true, false, 2);
+  out << '\n';
+  out.flush();
+  return status;
+}
+
 }  // namespace
 
 int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
-  json document = {{"format_version", kJsonFormatVersion}, {"drive", options.drive}};
-  const std::optional<DiskMap> map = MapOfDrive(options.drive);
-  int status = 1;
-  if (map) {
-    document.update(DiskMapJson(*map));
-    status = map->sector_zero_error == 0 ? 0 : 1;
-  } else {
+  const std::optional<DiskContext> disk = ActiveCatalogue().OpenContext(options.drive);
+  json document = json::object();
+  document["format_version"] = kJsonFormatVersion;
+  document["drive"] = options.drive;
+  if (!disk) {
     document["error"] = "no drive " + std::to_string(options.drive);
+    return PrintDocument(document, out, 1);
   }
-  if (map && (options.partition_given || options.boot_record || options.layout || options.smart))
+  // The parts first, whose window lines go with their view; the map after them, its members
+  // moved in, never copied. On a disk with a thousand logical partitions each of these holds
+  // megabytes, and only two of them are held at once.
+  if (options.partition_given || options.boot_record || options.layout || options.smart)
     AddReportParts(options, document, err);
-  if (map && options.health)
+  if (options.health)
     document["health"] = HealthJson(ReadHealthOfDrive(options.drive));
-  out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-  out.flush();
-  return status;
+  int status = 0;
+  {
+    const DiskMap map = BuildDiskMap(*disk);
+    status = map.sector_zero_error == 0 ? 0 : 1;
+    json map_document = DiskMapJson(map);
+    for (auto& [key, value] : map_document.items())
+      document[key] = std::move(value);
+  }
+  return PrintDocument(document, out, status);
 }
 
 }  // namespace bootlens
