@@ -1,52 +1,49 @@
-// The floor for the window's start-up: a bare Qt window with the same pages and text panes as
-// Bootlens, each pane given as many lines in one piece, rendered into a PNG the way
-// `bootlens --screenshot` is, with no disk read and no analysis.
+// The floor for the window's start-up: the window's own pages and panes, built by the same page
+// builders, in the same style, fonts, size and colours, each pane given about as many lines of
+// text in one piece as the sample image fills it with, rendered into a PNG the way
+// `bootlens --screenshot` is; but no drive is opened, nothing is read and no command runs.
 // Usage: bare_window FILE.png
 #include <QApplication>
-#include <QFont>
-#include <QGridLayout>
-#include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QStyleFactory>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <map>
+
+#include "app/qt/main_controls.h"
+#include "app/qt/main_window.h"
+#include "app/qt/window_fonts.h"
 
 namespace {
 
-QPlainTextEdit* Pane(int lines) {
-  auto* pane = new QPlainTextEdit;
-  pane->setReadOnly(true);
-  pane->setFont(QFont(QStringLiteral("Courier New"), 9));
+using bootlens::PaneId;
+
+// Lines each pane holds once the sample image is analysed.
+const std::map<PaneId, int> kSampleLines = {
+    {PaneId::kMBRhex, 32}, {PaneId::kMBRascii, 32}, {PaneId::kPBRhex, 32}, {PaneId::kPBRascii, 32},
+    {PaneId::kPart1, 10},  {PaneId::kPart2, 10},    {PaneId::kPart3, 10},  {PaneId::kPart4, 10},
+    {PaneId::kResult1, 9}, {PaneId::kResult2, 23},  {PaneId::kSmart, 1},
+};
+
+QString Lines(int count) {
   QStringList text;
-  for (int i = 0; i < lines; ++i)
-    text << QStringLiteral("%1 - 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ").arg(i * 16, 3, 16);
-  pane->setPlainText(text.join(QLatin1Char('\n')));
-  return pane;
-}
-
-QWidget* MainPage() {
-  auto* page = new QWidget;
-  auto* grid = new QGridLayout(page);
-  grid->addWidget(new QLabel(QStringLiteral("Select Drive :")), 0, 0);
-  grid->addWidget(new QSpinBox, 0, 1);
-  grid->addWidget(Pane(10), 1, 0);
-  grid->addWidget(Pane(30), 1, 1);
-  for (int n = 0; n < 4; ++n) {
-    grid->addWidget(new QPushButton(QStringLiteral("Partition %1").arg(n + 1)), 2, n);
-    grid->addWidget(Pane(11), 3, n);
+  for (int i = 0; i < count; ++i) {
+    text << QStringLiteral("Field%1 = %2  ( %3h )")
+                .arg(i, 2, 10, QLatin1Char('0'))
+                .arg(i * 2531, -8)
+                .arg(i * 2531, 4, 16, QLatin1Char('0'));
   }
-  grid->addWidget(Pane(8), 4, 0, 1, 4);  // the messages panel
-  return page;
+  return text.join(QLatin1Char('\n'));
 }
 
-QWidget* TwoPanes(int left, int right) {
-  auto* page = new QWidget;
-  auto* grid = new QGridLayout(page);
-  grid->addWidget(Pane(left), 0, 0);
-  grid->addWidget(Pane(right), 0, 1);
-  return page;
+void SetBase(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, colour);
+  widget->setPalette(palette);
 }
 
 }  // namespace
@@ -54,23 +51,41 @@ QWidget* TwoPanes(int left, int right) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   if (argc < 2)
     return 2;
+
   QWidget window;
-  window.setFixedSize(900, 680);
+  window.setFixedSize(bootlens::MainWindow::kClientWidth, bootlens::MainWindow::kClientHeight);
+  window.setFont(bootlens::ControlFont(12));
+  bootlens::MainControls c;
+  c.page_control1 = new QTabWidget;
+  c.page_control1->addTab(BuildMainPage(c), QStringLiteral("Main Page"));
+  c.page_control1->addTab(BuildMasterBootRecordPage(c), QStringLiteral("Master Boot Record"));
+  c.page_control1->addTab(BuildPartitionBootRecordPage(c), QStringLiteral("Partition Boot Record"));
+  c.page_control1->addTab(BuildSmartReportPage(c), QStringLiteral("SmartReport"));
+  c.page_control1->addTab(BuildDiskMapPage(c), QStringLiteral("Disk Map"));
+  c.page_control1->addTab(BuildAboutPage(c), QStringLiteral("About"));
   auto* box = new QVBoxLayout(&window);
-  auto* pages = new QTabWidget;
-  pages->addTab(MainPage(), QStringLiteral("Main Page"));
-  auto* mbr = new QTabWidget;
-  mbr->addTab(TwoPanes(32, 32), QStringLiteral("MBR"));
-  mbr->addTab(TwoPanes(34, 34), QStringLiteral("Partition Table Content"));
-  pages->addTab(mbr, QStringLiteral("Master Boot Record"));
-  pages->addTab(TwoPanes(32, 32), QStringLiteral("Partition Boot Record"));
-  pages->addTab(TwoPanes(32, 0), QStringLiteral("SmartReport"));
-  pages->addTab(new QLabel(QStringLiteral("About")), QStringLiteral("About"));
-  box->addWidget(pages);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(2);
+  box->addWidget(c.page_control1, 1);
   box->addWidget(new QPushButton(QStringLiteral("Exit")));
+
+  for (const auto& [id, pane] : c.panes) {
+    SetBase(pane, Qt::white);
+    const auto lines = kSampleLines.find(id);
+    if (lines != kSampleLines.end())
+      pane->setPlainText(Lines(lines->second));
+  }
+  SetBase(c.panes.at(PaneId::kResult1), window.palette().color(QPalette::ToolTipBase));
+  SetBase(c.panes.at(PaneId::kResult2), window.palette().color(QPalette::ToolTipBase));
+  SetBase(c.panes.at(PaneId::kPart1), QColor(224, 224, 255));
+  c.panel_messages->hide();
+
   window.show();
   QApplication::processEvents();
   return window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;

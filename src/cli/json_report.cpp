@@ -1,12 +1,14 @@
 #include "cli/json_report.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
-#include "app/disk_map_command.h"
 #include "app/health_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "diskio/drive_catalogue.h"
+#include "diskmap/build_disk_map.h"
 #include "diskmap/disk_map_json.h"
 #include "health/health_json.h"
 #include "logfile/log_lines.h"
@@ -25,53 +27,126 @@ json PaneLines(MainView& view, PaneId id) {
   return lines;
 }
 
-// The text report's parts, as the lines the text report prints under each.
-void AddReportParts(const ReportOptions& options, json& document, std::ostream& err) {
-  MemoryView view([&err](const std::string& text) { err << MessageLineBreaks(text) << '\n'; });
-  view.SetDriveNumber(options.drive);
-  view.SetComment(options.comment);
-  MainForm form(view);
-  form.FormCreate();
-  if (options.partition_given) {
-    form.AnalyzePartitionsClick(PartitionButton(options.partition));
-    document["partition"] = {{"number", options.partition},
-                             {"lines", BuildLogLines(view.Comment(), WindowLogPanes(view))}};
+// The window's commands the options ask for, run on a view of their own. The view outlives
+// the document's printing: the partition's lines, which a long extended chain makes into tens
+// of thousands, are printed straight from its panes instead of being held in the document.
+class ReportParts {
+ public:
+  ReportParts(const ReportOptions& options, std::ostream& err)
+      : view_([&err](const std::string& text) { err << MessageLineBreaks(text) << '\n'; }),
+        form_(view_) {
+    view_.SetDriveNumber(options.drive);
+    view_.SetComment(options.comment);
+    form_.FormCreate();
   }
-  if (options.boot_record) {
-    document["boot_record"] = {{"title", view.LabelText(LabelId::kBootRecordTitle)},
-                               {"hex", PaneLines(view, PaneId::kPBRhex)},
-                               {"ascii", PaneLines(view, PaneId::kPBRascii)}};
+
+  // Adds the parts' members; the partition's "lines" stay empty, for PrintPartitionLines.
+  void AddTo(const ReportOptions& options, json& document) {
+    if (options.partition_given) {
+      form_.AnalyzePartitionsClick(PartitionButton(options.partition));
+      document["partition"] = {{"number", options.partition}, {"lines", json::array()}};
+    }
+    if (options.boot_record) {
+      document["boot_record"] = {{"title", view_.LabelText(LabelId::kBootRecordTitle)},
+                                 {"hex", PaneLines(view_, PaneId::kPBRhex)},
+                                 {"ascii", PaneLines(view_, PaneId::kPBRascii)}};
+    }
+    if (options.layout) {
+      form_.ButtonIOCLTClick();
+      document["layout"] = {{"system", PaneLines(view_, PaneId::kIOCTL2)},
+                            {"raw", PaneLines(view_, PaneId::kIOCTL1)}};
+    }
+    if (options.smart) {
+      form_.SpeedButton1Click();
+      document["smart"] = {{"lines", PaneLines(view_, PaneId::kSmart)}};
+    }
   }
-  if (options.layout) {
-    form.ButtonIOCLTClick();
-    document["layout"] = {{"system", PaneLines(view, PaneId::kIOCTL2)},
-                          {"raw", PaneLines(view, PaneId::kIOCTL1)}};
+
+  void ForEachPartitionLine(const LogLineSink& emit) {
+    ForEachLogLine(view_.Comment(), WindowLogPanes(view_), emit);
   }
-  if (options.smart) {
-    form.SpeedButton1Click();
-    document["smart"] = {{"lines", PaneLines(view, PaneId::kSmart)}};
+
+ private:
+  MemoryView view_;
+  MainForm form_;
+};
+
+using Serializer = nlohmann::detail::serializer<json>;
+
+// The partition's member as Serializer::dump prints it at two spaces of indentation, its
+// lines taken from `parts` one at a time.
+void PrintPartition(Serializer& serializer, std::ostream& out, const json& partition,
+                    ReportParts& parts) {
+  out << "{\n    \"lines\": [";
+  bool first = true;
+  json value;
+  parts.ForEachPartitionLine([&](std::string&& line) {
+    out << (first ? "\n      " : ",\n      ");
+    first = false;
+    value = std::move(line);
+    serializer.dump(value, true, false, 2, 6);
+  });
+  out << (first ? "]" : "\n    ]") << ",\n    \"number\": ";
+  serializer.dump(partition.at("number"), true, false, 2, 4);
+  out << "\n  }";
+}
+
+// The document as json::dump(2) prints it, straight into the stream rather than through a
+// string of all of it first. Invalid UTF-8 (labels and names read from the disk) becomes
+// U+FFFD instead of failing the report.
+int PrintDocument(const json& document, std::ostream& out, int status,
+                  ReportParts* parts = nullptr) {
+  Serializer serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                        json::error_handler_t::replace);
+  if (parts == nullptr || !document.contains("partition")) {
+    serializer.dump(document, true, false, 2);
+  } else {
+    out << '{';
+    bool first = true;
+    for (auto member = document.begin(); member != document.end(); ++member) {
+      out << (first ? "\n  \"" : ",\n  \"") << member.key() << "\": ";
+      first = false;
+      if (member.key() == "partition")
+        PrintPartition(serializer, out, member.value(), *parts);
+      else
+        serializer.dump(member.value(), true, false, 2, 2);
+    }
+    out << "\n}";
   }
+  out << '\n';
+  out.flush();
+  return status;
 }
 
 }  // namespace
 
 int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
-  json document = {{"format_version", kJsonFormatVersion}, {"drive", options.drive}};
-  const std::optional<DiskMap> map = MapOfDrive(options.drive);
-  int status = 1;
-  if (map) {
-    document.update(DiskMapJson(*map));
-    status = map->sector_zero_error == 0 ? 0 : 1;
-  } else {
+  const std::optional<DiskContext> disk = ActiveCatalogue().OpenContext(options.drive);
+  json document = json::object();
+  document["format_version"] = kJsonFormatVersion;
+  document["drive"] = options.drive;
+  if (!disk) {
     document["error"] = "no drive " + std::to_string(options.drive);
+    return PrintDocument(document, out, 1);
   }
-  if (map && (options.partition_given || options.boot_record || options.layout || options.smart))
-    AddReportParts(options, document, err);
-  if (map && options.health)
+  int status = 0;
+  {
+    // The map's members are moved into the document, never copied, and the map goes before
+    // the parts run: on a disk with a thousand logical partitions each holds a megabyte.
+    const DiskMap map = BuildDiskMap(*disk);
+    status = map.sector_zero_error == 0 ? 0 : 1;
+    json map_document = DiskMapJson(map);
+    for (auto& [key, value] : map_document.items())
+      document[key] = std::move(value);
+  }
+  std::unique_ptr<ReportParts> parts;
+  if (options.partition_given || options.boot_record || options.layout || options.smart) {
+    parts = std::make_unique<ReportParts>(options, err);
+    parts->AddTo(options, document);
+  }
+  if (options.health)
     document["health"] = HealthJson(ReadHealthOfDrive(options.drive));
-  out << document.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-  out.flush();
-  return status;
+  return PrintDocument(document, out, status, parts.get());
 }
 
 }  // namespace bootlens

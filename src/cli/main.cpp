@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
   using namespace bootlens;
+  // Everything is printed through the C++ streams: their own buffers, not C stdio's per call.
+  std::ios::sync_with_stdio(false);
   // Only what the report uses of the user's locale: system error texts in their language,
   // the short date of the log's name, and the character set of both.
   std::setlocale(LC_CTYPE, "");

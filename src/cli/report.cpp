@@ -154,8 +154,8 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   if (options.log)
     log = WriteWindowLogFile(view, form.PartitionOneSizeMiB());
 
-  for (const auto& line : BuildLogLines(view.Comment(), WindowLogPanes(view)))
-    out << line << '\n';
+  ForEachLogLine(view.Comment(), WindowLogPanes(view),
+                 [&out](std::string&& line) { out << line << '\n'; });
 
   if (options.boot_record)
     PrintBootRecord(out, view, form);

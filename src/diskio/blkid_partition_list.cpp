@@ -10,15 +10,15 @@
 namespace bootlens {
 namespace {
 
-BlkidPartition ReadPartition(blkid_partition partition) {
+BlkidPartition ReadPartition(const BlkidLibrary& blkid, blkid_partition partition) {
   BlkidPartition result;
-  result.partno = blkid_partition_get_partno(partition);
-  result.start = static_cast<uint64_t>(blkid_partition_get_start(partition));
-  result.size = static_cast<uint64_t>(blkid_partition_get_size(partition));
-  result.type = static_cast<uint8_t>(blkid_partition_get_type(partition));
-  result.flags = blkid_partition_get_flags(partition);
-  result.extended = blkid_partition_is_extended(partition) != 0;
-  result.logical = blkid_partition_is_logical(partition) != 0;
+  result.partno = blkid.partition_get_partno(partition);
+  result.start = static_cast<uint64_t>(blkid.partition_get_start(partition));
+  result.size = static_cast<uint64_t>(blkid.partition_get_size(partition));
+  result.type = static_cast<uint8_t>(blkid.partition_get_type(partition));
+  result.flags = blkid.partition_get_flags(partition);
+  result.extended = blkid.partition_is_extended(partition) != 0;
+  result.logical = blkid.partition_is_logical(partition) != 0;
   return result;
 }
 
@@ -32,30 +32,36 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t 
     answer.open_error = fd.open_error();
     return answer;
   }
+  const BlkidLibrary* library = Blkid();
+  if (library == nullptr) {
+    answer.probe_error = ELIBACC;
+    return answer;
+  }
+  const BlkidLibrary& blkid = *library;
   errno = 0;
-  const BlkidProbePtr probe(blkid_new_probe());
+  const BlkidProbePtr probe(blkid.new_probe());
   if (!probe) {
     answer.probe_error = BlkidErrnoOr(ENOMEM);
     return answer;
   }
   errno = 0;
-  if (blkid_probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
+  if (blkid.probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
     answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
   // An image file has no sector size of its own: libblkid must read its tables in the one the
   // disk was partitioned with.
-  if (sector_size != 0 && blkid_probe_set_sectorsize(probe.get(), sector_size) != 0) {
+  if (sector_size != 0 && blkid.probe_set_sectorsize(probe.get(), sector_size) != 0) {
     answer.probe_error = BlkidErrnoOr(EINVAL);
     return answer;
   }
   // Only the partition chain: a file system signature on the whole drive must not make
   // the answer ambivalent, and the topology chain would ask the device for more than we need.
-  blkid_probe_enable_superblocks(probe.get(), 0);
-  blkid_probe_enable_topology(probe.get(), 0);
-  blkid_probe_enable_partitions(probe.get(), 1);
+  blkid.probe_enable_superblocks(probe.get(), 0);
+  blkid.probe_enable_topology(probe.get(), 0);
+  blkid.probe_enable_partitions(probe.get(), 1);
   errno = 0;
-  const int probed = blkid_do_safeprobe(probe.get());
+  const int probed = blkid.do_safeprobe(probe.get());
   if (probed == 1)
     return answer;  // no partition table at all
   if (probed != 0) {
@@ -64,25 +70,25 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t 
     return answer;
   }
   errno = 0;
-  const blkid_partlist list = blkid_probe_get_partitions(probe.get());
+  const blkid_partlist list = blkid.probe_get_partitions(probe.get());
   if (list == nullptr) {
     answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
-  const blkid_parttable root = blkid_partlist_get_table(list);
+  const blkid_parttable root = blkid.partlist_get_table(list);
   if (root == nullptr)
     return answer;
 
-  const char* type = blkid_parttable_get_type(root);
-  const char* id = blkid_parttable_get_id(root);
+  const char* type = blkid.parttable_get_type(root);
+  const char* id = blkid.parttable_get_id(root);
   answer.table.type = type != nullptr ? type : "";
   answer.table.id = id != nullptr ? id : "";
-  const int count = blkid_partlist_numof_partitions(list);
+  const int count = blkid.partlist_numof_partitions(list);
   for (int i = 0; i < count; ++i) {
-    const blkid_partition partition = blkid_partlist_get_partition(list, i);
-    if (partition == nullptr || blkid_partition_get_table(partition) != root)
+    const blkid_partition partition = blkid.partlist_get_partition(list, i);
+    if (partition == nullptr || blkid.partition_get_table(partition) != root)
       continue;
-    answer.table.partitions.push_back(ReadPartition(partition));
+    answer.table.partitions.push_back(ReadPartition(blkid, partition));
   }
   return answer;
 }

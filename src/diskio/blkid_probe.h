@@ -1,16 +1,17 @@
 #pragma once
 
-#include <blkid/blkid.h>
-
 #include <cerrno>
 #include <memory>
 #include <type_traits>
+
+#include "diskio/blkid_library.h"
 
 namespace bootlens {
 
 // A libblkid probe freed with the object.
 struct BlkidProbeDeleter {
-  void operator()(blkid_probe probe) const { blkid_free_probe(probe); }
+  // A probe exists only once the library was loaded.
+  void operator()(blkid_probe probe) const { Blkid()->free_probe(probe); }
 };
 using BlkidProbePtr = std::unique_ptr<std::remove_pointer_t<blkid_probe>, BlkidProbeDeleter>;
 

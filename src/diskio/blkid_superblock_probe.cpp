@@ -10,10 +10,10 @@
 namespace bootlens {
 namespace {
 
-std::string Value(blkid_probe probe, const char* name) {
+std::string Value(const BlkidLibrary& blkid, blkid_probe probe, const char* name) {
   const char* data = nullptr;
   size_t length = 0;
-  if (blkid_probe_lookup_value(probe, name, &data, &length) != 0 || data == nullptr)
+  if (blkid.probe_lookup_value(probe, name, &data, &length) != 0 || data == nullptr)
     return {};
   std::string text(data, length);
   while (!text.empty() && text.back() == '\0')
@@ -41,13 +41,19 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
     answer.probe_error = EOVERFLOW;
     return answer;
   }
+  const BlkidLibrary* library = Blkid();
+  if (library == nullptr) {
+    answer.probe_error = ELIBACC;
+    return answer;
+  }
+  const BlkidLibrary& blkid = *library;
   if (!state_) {
     state_ = std::make_unique<State>();
     // The descriptor is ours and read-only; libblkid only borrows it.
     state_->fd = OpenDiskReadOnly(location_);
     errno = 0;
     if (state_->fd.valid()) {
-      state_->probe.reset(blkid_new_probe());
+      state_->probe.reset(blkid.new_probe());
       if (!state_->probe)
         state_->probe_error = BlkidErrnoOr(ENOMEM);
     }
@@ -62,19 +68,19 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
   }
   blkid_probe probe = state_->probe.get();
   errno = 0;
-  if (blkid_probe_set_device(probe, state_->fd.get(), static_cast<blkid_loff_t>(offset),
+  if (blkid.probe_set_device(probe, state_->fd.get(), static_cast<blkid_loff_t>(offset),
                              static_cast<blkid_loff_t>(size)) != 0) {
     answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
-  blkid_probe_set_sectorsize(probe, logical_sector_size);
-  blkid_probe_enable_partitions(probe, 0);
-  blkid_probe_enable_topology(probe, 0);
-  blkid_probe_enable_superblocks(probe, 1);
-  blkid_probe_set_superblocks_flags(
+  blkid.probe_set_sectorsize(probe, logical_sector_size);
+  blkid.probe_enable_partitions(probe, 0);
+  blkid.probe_enable_topology(probe, 0);
+  blkid.probe_enable_superblocks(probe, 1);
+  blkid.probe_set_superblocks_flags(
       probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_VERSION);
   errno = 0;
-  const int probed = blkid_do_safeprobe(probe);
+  const int probed = blkid.do_safeprobe(probe);
   if (probed == 1)
     return answer;
   if (probed == -2) {
@@ -85,10 +91,10 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
     answer.probe_error = BlkidErrnoOr(EIO);
     return answer;
   }
-  answer.type = Value(probe, "TYPE");
-  answer.version = Value(probe, "VERSION");
-  answer.label = Value(probe, "LABEL");
-  answer.uuid = Value(probe, "UUID");
+  answer.type = Value(blkid, probe, "TYPE");
+  answer.version = Value(blkid, probe, "VERSION");
+  answer.label = Value(blkid, probe, "LABEL");
+  answer.uuid = Value(blkid, probe, "UUID");
   return answer;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "diskio/block_device_channel.h"
+#include "diskio/path_read_session.h"
 #include "diskio/posix_read.h"
 #include "diskio/sysfs.h"
 #include "diskio/sysfs_identity.h"
@@ -18,6 +19,10 @@ namespace bootlens {
 RawReadResult BlockDeviceSource::ReadAt(uint64_t byte_offset,
                                         std::span<uint8_t> destination) const {
   return ReadOnceAt(node_, byte_offset, destination);
+}
+
+std::unique_ptr<ReadSession> BlockDeviceSource::OpenReadSession() const {
+  return std::make_unique<PathReadSession>(node_);
 }
 
 int BlockDeviceSource::CheckOpen() const {

@@ -14,6 +14,7 @@ class BlockDeviceSource : public DriveSource {
   std::string Location() const override { return node_; }
   DriveKind Kind() const override { return DriveKind::kBlockDevice; }
   RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const override;
+  std::unique_ptr<ReadSession> OpenReadSession() const override;
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
   SectorSizeAnswer QuerySectorSizes() const override;

@@ -106,6 +106,30 @@ RawReadResult DiskContext::ReadBytes(uint64_t byte_offset, std::span<uint8_t> de
   return source->ReadAt(byte_offset, destination);
 }
 
+namespace {
+
+// The session of a context without a source: every read fails as ReadBytes does.
+class NoSourceSession : public ReadSession {
+ public:
+  RawReadResult ReadAt(uint64_t, std::span<uint8_t>) override { return RawReadResult{ENODEV, 0}; }
+};
+
+}  // namespace
+
+std::unique_ptr<ReadSession> DiskContext::OpenReadSession() const {
+  if (source == nullptr)
+    return std::make_unique<NoSourceSession>();
+  return source->OpenReadSession();
+}
+
+RawReadResult DiskContext::ReadSectors(ReadSession& session, uint64_t lba,
+                                       std::span<uint8_t> destination) const {
+  const std::optional<uint64_t> offset = ByteOffset(lba);
+  if (!offset)
+    return RawReadResult{EOVERFLOW, 0};
+  return session.ReadAt(*offset, destination);
+}
+
 DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,
                             std::optional<uint32_t> sector_size_option) {
   DiskContext context;

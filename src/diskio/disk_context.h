@@ -51,6 +51,11 @@ struct DiskContext {
 
   // Reads at a byte offset of the disk.
   RawReadResult ReadBytes(uint64_t byte_offset, std::span<uint8_t> destination) const;
+
+  // One open for many reads, as ReadSectors through `session` (OpenReadSession).
+  std::unique_ptr<ReadSession> OpenReadSession() const;
+  RawReadResult ReadSectors(ReadSession& session, uint64_t lba,
+                            std::span<uint8_t> destination) const;
 };
 
 // The sector sizes the user may ask for with --sector-size.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,9 +43,19 @@ struct IdentityAnswer {
   std::string serial;
 };
 
+// The reads of one command that come in a burst (an extended chain of a thousand boot
+// records): one read-only open for all of them, closed when the session goes. Every read
+// answers as DriveSource::ReadAt does; a failed open fails each read with its errno.
+class ReadSession {
+ public:
+  virtual ~ReadSession() = default;
+  virtual RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) = 0;
+};
+
 // One drive as the catalogue knows it: a block device node, an image file or, in tests, a
 // scripted fake. Every operation opens the source read-only, does its work and closes it
-// again; a source never keeps a handle and never writes.
+// again; a source never keeps a handle between commands (a read session lives for one) and
+// never writes.
 class DriveSource {
  public:
   virtual ~DriveSource() = default;
@@ -56,6 +67,10 @@ class DriveSource {
   // Reads destination.size() bytes at `byte_offset`. A read that ends early because the
   // source ends there fails with ENODATA and reports the bytes it did transfer.
   virtual RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const = 0;
+
+  // A session for a burst of reads. Sources without a handle of their own to keep answer each
+  // of its reads with ReadAt.
+  virtual std::unique_ptr<ReadSession> OpenReadSession() const;
 
   // Whether the source can be opened at all (without reading): 0 or the errno of the open.
   virtual int CheckOpen() const = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "diskio/image_file_channel.h"
+#include "diskio/path_read_session.h"
 #include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
@@ -12,6 +13,10 @@ namespace bootlens {
 
 RawReadResult ImageFileSource::ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const {
   return ReadOnceAt(path_, byte_offset, destination);
+}
+
+std::unique_ptr<ReadSession> ImageFileSource::OpenReadSession() const {
+  return std::make_unique<PathReadSession>(path_);
 }
 
 int ImageFileSource::CheckOpen() const {

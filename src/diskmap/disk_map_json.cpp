@@ -169,7 +169,7 @@ json DiskMapJson(const DiskMap& map) {
   json partitions = json::array();
   for (const MapPartition& p : map.partitions)
     partitions.push_back(PartitionJson(p));
-  j["partitions"] = partitions;
+  j["partitions"] = std::move(partitions);
   json findings = json::array();
   for (const Finding& f : map.findings) {
     findings.push_back({{"severity", SeverityText(f.severity)},
@@ -177,7 +177,7 @@ json DiskMapJson(const DiskMap& map) {
                         {"text", f.text},
                         {"sectors", f.sectors}});
   }
-  j["findings"] = findings;
+  j["findings"] = std::move(findings);
   return j;
 }
 

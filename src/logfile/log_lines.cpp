@@ -22,46 +22,51 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-void AppendPane(std::vector<std::string>& lines, const TextPane& pane) {
+void AppendPane(const LogLineSink& emit, const TextPane& pane) {
   for (int i = 0; i < pane.Count(); ++i)
-    lines.push_back(OneLine(pane.Line(i)));
+    emit(OneLine(pane.Line(i)));
 }
 
-void AddPartitionSection(std::vector<std::string>& lines, const TextPane& pane, int partition) {
+void AddPartitionSection(const LogLineSink& emit, const TextPane& pane, int partition) {
   const std::string heading = "Partition " + std::to_string(partition) + " :";
   if (pane.Count() > 0) {
-    lines.push_back(heading);
-    lines.emplace_back();
-    AppendPane(lines, pane);
+    emit(std::string(heading));
+    emit({});
+    AppendPane(emit, pane);
   } else {
-    lines.push_back(heading + "  empty");
+    emit(heading + "  empty");
   }
-  lines.emplace_back();
-  lines.emplace_back();
+  emit({});
+  emit({});
 }
 
 }  // namespace
 
+void ForEachLogLine(const std::string& comment, const LogPanes& panes, const LogLineSink& emit) {
+  emit(OneLine(comment));
+  emit({});
+  emit("Master Boot Record :");
+  emit({});
+  AppendPane(emit, panes.mbr_hex);
+  emit({});
+  emit({});
+  for (int n = 1; n <= 4; ++n)
+    AddPartitionSection(emit, *panes.partitions[n - 1], n);
+  emit({});
+  AppendPane(emit, panes.result1);
+  emit({});
+  AppendPane(emit, panes.result2);
+  emit({});
+  emit({});
+  AppendPane(emit, panes.messages);
+  if (panes.messages.Count() < 3)
+    emit("No invalid dependencies detected.");
+}
+
 std::vector<std::string> BuildLogLines(const std::string& comment, const LogPanes& panes) {
   std::vector<std::string> lines;
-  lines.push_back(OneLine(comment));
-  lines.emplace_back();
-  lines.emplace_back("Master Boot Record :");
-  lines.emplace_back();
-  AppendPane(lines, panes.mbr_hex);
-  lines.emplace_back();
-  lines.emplace_back();
-  for (int n = 1; n <= 4; ++n)
-    AddPartitionSection(lines, *panes.partitions[n - 1], n);
-  lines.emplace_back();
-  AppendPane(lines, panes.result1);
-  lines.emplace_back();
-  AppendPane(lines, panes.result2);
-  lines.emplace_back();
-  lines.emplace_back();
-  AppendPane(lines, panes.messages);
-  if (panes.messages.Count() < 3)
-    lines.emplace_back("No invalid dependencies detected.");
+  ForEachLogLine(comment, panes,
+                 [&lines](std::string&& line) { lines.push_back(std::move(line)); });
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,10 @@ struct LogPanes {
 // The lines of a log: the comment, the hex dump of sector 0, the four partition sections, the
 // two result panes, the messages pane and, with fewer than three message lines, the all-clear.
 std::vector<std::string> BuildLogLines(const std::string& comment, const LogPanes& panes);
+
+// The same lines handed one by one to `emit`, for a caller that keeps them elsewhere (a long
+// extended chain makes megabytes of them).
+using LogLineSink = std::function<void(std::string&&)>;
+void ForEachLogLine(const std::string& comment, const LogPanes& panes, const LogLineSink& emit);
 
 }  // namespace bootlens

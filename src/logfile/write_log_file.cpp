@@ -25,14 +25,18 @@ std::string FailureText(const std::filesystem::path& target, int error_number) {
          Dec(code);
 }
 
+// A log file's lines end in CR LF, whatever the system's own line end.
+void AppendLogFileLine(std::string& bytes, const std::string& line) {
+  bytes += line;
+  bytes += "\r\n";
+}
+
 }  // namespace
 
 std::string LogFileBytes(const std::vector<std::string>& lines) {
   std::string bytes;
-  for (const auto& line : lines) {
-    bytes += line;
-    bytes += "\r\n";
-  }
+  for (const auto& line : lines)
+    AppendLogFileLine(bytes, line);
   return bytes;
 }
 
@@ -46,7 +50,10 @@ LogFileOutcome WriteLogFile(const std::string& comment, const LogPanes& panes,
   outcome.file_name = LogFileName(static_cast<uint32_t>(partition_one_size_mib), pattern, now);
   const std::filesystem::path target = settings.directory / outcome.file_name;
 
-  const int error = ReplaceFileWith(target, LogFileBytes(BuildLogLines(comment, panes)));
+  // The file's bytes straight from the panes, without a list of the lines between them.
+  std::string bytes;
+  ForEachLogLine(comment, panes, [&bytes](std::string&& line) { AppendLogFileLine(bytes, line); });
+  const int error = ReplaceFileWith(target, bytes);
   if (error != 0) {
     if (message_box)
       message_box(FailureText(target, error));

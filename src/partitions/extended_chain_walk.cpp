@@ -14,6 +14,8 @@ ExtendedChain WalkExtendedChain(const DiskContext& disk, uint64_t base, uint64_t
   std::unordered_set<uint64_t> visited;
   uint64_t position = base;
   SectorBuffer sector{};
+  // One open for the whole chain: a hostile one runs to thousands of records.
+  const std::unique_ptr<ReadSession> session = disk.OpenReadSession();
   while (true) {
     if (chain.records.size() >= max_records) {
       chain.stop = ChainStop::kLimit;
@@ -23,7 +25,7 @@ ExtendedChain WalkExtendedChain(const DiskContext& disk, uint64_t base, uint64_t
       chain.stop = ChainStop::kLoop;
       break;
     }
-    const RawReadResult read = disk.ReadSectors(position, sector);
+    const RawReadResult read = disk.ReadSectors(*session, position, sector);
     if (read.error_number != 0) {
       chain.stop = ChainStop::kReadError;
       chain.read_failure = read;
