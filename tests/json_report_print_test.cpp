@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "cli/options.h"
-#include "cli/report.h"
 #include "diskio/drive_catalogue.h"
+#include "report_run.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -15,27 +13,27 @@ namespace {
 // panes); what it prints must be exactly the library's own pretty form of that document.
 TEST(JsonReportPrint, IsTheLibrarysOwnPrettyFormOfTheDocument) {
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({test::SampleImagePath()}));
-  const std::vector<std::vector<std::string>> cases = {
-      {"--json"},
-      {"--json", "--partition", "1"},
-      {"--json", "--partition", "4", "--boot-record", "--layout", "--comment",
-       "a \"quoted\"\tcomment"},
-      {"--json", "--partition", "2", "--smart"},
-      {"--json", "--drive", "3", "--partition", "1"},
+  const struct {
+    std::vector<std::string> args;
+    bool partition_lines;  // a partition of a drive that exists: its lines are in the document
+  } cases[] = {
+      {{"--json"}, false},
+      {{"--json", "--partition", "1"}, true},
+      {{"--json", "--partition", "4", "--boot-record", "--layout", "--comment",
+        "a \"quoted\"\tcomment"},
+       true},
+      {{"--json", "--partition", "2", "--smart"}, true},
+      {{"--json", "--drive", "3", "--partition", "1"}, false},
   };
-  for (const auto& args : cases) {
+  for (const auto& c : cases) {
     std::string joined;
-    for (const auto& arg : args)
+    for (const auto& arg : c.args)
       joined += arg + ' ';
     SCOPED_TRACE(joined);
-    const ParsedOptions parsed = ParseReportOptions(args);
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    std::ostringstream out;
-    std::ostringstream err;
-    RunReport(*parsed.options, out, err);
-    const nlohmann::json document = nlohmann::json::parse(out.str());
-    EXPECT_EQ(out.str(), document.dump(2) + '\n');
-    if (parsed.options->partition_given && parsed.options->drive == 0) {
+    const test::ReportRun run = test::ReportInProcess(c.args);
+    const nlohmann::json document = nlohmann::json::parse(run.text);
+    EXPECT_EQ(run.text, document.dump(2) + '\n');
+    if (c.partition_lines) {
       EXPECT_GT(document.at("partition").at("lines").size(), 20u);
     }
   }

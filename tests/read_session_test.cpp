@@ -2,12 +2,11 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "diskio/image_file_source.h"
-#include "diskio/little_endian.h"
 #include "diskio/scripted_drive_source.h"
 #include "partitions/extended_chain_walk.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -15,18 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST(PathReadSession, AnswersEachReadAsASingleReadWould) {
   test::TempDir dir;
   std::vector<uint8_t> bytes(1024);
   for (size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<uint8_t>(i * 7);
-  WriteBytes(dir.path() / "disk.img", bytes);
+  test::WriteImage(dir.path() / "disk.img", bytes);
   fs::create_directory(dir.path() / "folder");
 
   struct Case {
@@ -60,7 +53,7 @@ TEST(PathReadSession, AnswersEachReadAsASingleReadWould) {
 TEST(PathReadSession, KeepsTheFileItOpenedUntilItGoes) {
   test::TempDir dir;
   const fs::path path = dir.path() / "disk.img";
-  WriteBytes(path, std::vector<uint8_t>(512, 0xAB));
+  test::WriteImage(path, std::vector<uint8_t>(512, 0xAB));
   const ImageFileSource source(path.string());
   const auto session = source.OpenReadSession();
   SectorBuffer sector{};
@@ -85,22 +78,15 @@ class SessionCountingSource : public ScriptedDriveSource {
 
 TEST(ExtendedChainWalk, OpensItsDiskOnceForTheWholeChain) {
   // A chain of 50 records from sector 2 on, each linking to the next two sectors further.
-  constexpr int kRecords = 50;
-  std::vector<uint8_t> bytes((2 + 2 * kRecords) * 512, 0);
-  for (int k = 0; k < kRecords; ++k) {
-    uint8_t* record = bytes.data() + (2 + 2 * k) * 512;
-    record[446 + 4] = 0x83;
-    WriteLe32(record + 446 + 8, 1);
-    WriteLe32(record + 446 + 12, 1);
-    if (k + 1 < kRecords) {
-      record[462 + 4] = 0x05;
-      WriteLe32(record + 462 + 8, static_cast<uint32_t>(2 * (k + 1)));
-      WriteLe32(record + 462 + 12, 2);
-    }
-    record[510] = 0x55;
-    record[511] = 0xAA;
+  constexpr uint32_t kRecords = 50;
+  test::DiskBytes disk(2 + 2 * kRecords);
+  for (uint32_t k = 0; k < kRecords; ++k) {
+    const test::EntrySpec link =
+        k + 1 < kRecords ? test::EntrySpec{.type = 0x05, .start = 2 * (k + 1), .size = 2}
+                         : test::EntrySpec{};
+    disk.PutEbr(2 + 2 * k, {.type = 0x83, .start = 1, .size = 1}, link);
   }
-  const auto source = std::make_shared<SessionCountingSource>(bytes);
+  const auto source = std::make_shared<SessionCountingSource>(disk.bytes());
   const ExtendedChain chain = WalkExtendedChain(test::ContextOf(source), 2, 2 * kRecords, 1000);
   EXPECT_EQ(chain.records.size(), static_cast<size_t>(kRecords));
   EXPECT_EQ(chain.stop, ChainStop::kLastRecord);
