@@ -30,15 +30,6 @@ Walk WalkChain(const std::shared_ptr<ScriptedDriveSource>& drive, uint32_t start
   return walk;
 }
 
-std::vector<std::string> LinesStartingWith(const Walk& walk, const std::string& prefix) {
-  std::vector<std::string> found;
-  for (const auto& line : walk.lines) {
-    if (line.rfind(prefix, 0) == 0)
-      found.push_back(line);
-  }
-  return found;
-}
-
 TEST(ExtendedChain, LinksAreRelativeToTheExtendedPartition) {
   test::DiskBytes chain(7000);
   chain.PutEbr(1000, {.type = 0x07, .start = 63, .size = 900},
@@ -47,7 +38,7 @@ TEST(ExtendedChain, LinksAreRelativeToTheExtendedPartition) {
                {.type = 5, .start = 2500, .size = 500});
   chain.PutEbr(3500, {.type = 0x82, .start = 63, .size = 400}, {});
   const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 5000);
-  EXPECT_EQ(LinesStartingWith(walk, "LBA Start (abs.)"),
+  EXPECT_EQ(test::LinesStartingWith(walk.lines, "LBA Start (abs.)"),
             (std::vector<std::string>{"LBA Start (abs.)     = 1000\t( 3E8h )",
                                       "LBA Start (abs.)     = 2100\t( 834h )",
                                       "LBA Start (abs.)     = 3500\t( DACh )"}));
@@ -56,9 +47,9 @@ TEST(ExtendedChain, LinksAreRelativeToTheExtendedPartition) {
   EXPECT_EQ(walk.lines[3], "dLbaStart MBR (abs.) = 1000\t( 03E8h )");
   EXPECT_EQ(walk.lines[4], "dLbaSize             = 5000\t( 1388h )");
   EXPECT_EQ(walk.lines.back(), "-- PartitionTable  END --");
-  EXPECT_EQ(LinesStartingWith(walk, "PartitionType        = NTFS"),
+  EXPECT_EQ(test::LinesStartingWith(walk.lines, "PartitionType        = NTFS"),
             std::vector<std::string>{"PartitionType        = NTFS or HPFS ( 7=07h )"});
-  EXPECT_EQ(LinesStartingWith(walk, "PartitionType        = 5\t"),
+  EXPECT_EQ(test::LinesStartingWith(walk.lines, "PartitionType        = 5\t"),
             (std::vector<std::string>{"PartitionType        = 5\t( 05h )",
                                       "PartitionType        = 5\t( 05h )"}));
   EXPECT_TRUE(walk.messages.empty());
@@ -74,7 +65,8 @@ TEST(ExtendedChain, EndsAtTheEndOfTheExtendedPartition) {
     chain.PutEbr(1000, {.type = 0x83, .start = 63, .size = 10},
                  {.type = 5, .start = c.link_start, .size = 1});
     const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 5000);
-    EXPECT_EQ(LinesStartingWith(walk, "-- PartitionTable ").size(), c.tables + 1) << c.link_start;
+    EXPECT_EQ(test::LinesStartingWith(walk.lines, "-- PartitionTable ").size(), c.tables + 1)
+        << c.link_start;
   }
 }
 
@@ -94,11 +86,13 @@ TEST(ExtendedChain, ChsLinesOnlyForAnOddNumberOfValuesBelowTheirMaximum) {
     chain.PutEbr(
         1000, {.type = 0x83, .start = 63, .size = 10, .head = c.head, .sect_cyl = c.sect_cyl}, {});
     const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
-    EXPECT_EQ(LinesStartingWith(walk, "  bHead").size(), c.shown ? 1u : 0u) << int(c.head);
+    EXPECT_EQ(test::LinesStartingWith(walk.lines, "  bHead").size(), c.shown ? 1u : 0u)
+        << int(c.head);
   }
   test::DiskBytes chain(3000);
   chain.PutEbr(1000, {.type = 0x83, .start = 63, .size = 10, .head = 1, .sect_cyl = 0x0001}, {});
-  EXPECT_EQ(LinesStartingWith(WalkChain(test::ScriptedDrive(chain), 1000, 1000), "  dLBA from CHS"),
+  EXPECT_EQ(test::LinesStartingWith(WalkChain(test::ScriptedDrive(chain), 1000, 1000).lines,
+                                    "  dLBA from CHS"),
             std::vector<std::string>{"  dLBA from CHS **** = 63\t( 3Fh )"});
 }
 
@@ -106,7 +100,7 @@ TEST(ExtendedChain, AllZeroRecordIsWalkedPast) {
   test::DiskBytes chain(3000);  // sector 1000 is all zeros
   const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
   EXPECT_EQ(walk.lines.back(), "-- PartitionTable  END --");
-  EXPECT_EQ(LinesStartingWith(walk, "  dLBA from CHS"),
+  EXPECT_EQ(test::LinesStartingWith(walk.lines, "  dLBA from CHS"),
             std::vector<std::string>{"  dLBA from CHS **** = 0\t( 00h )"});
 }
 
@@ -118,7 +112,7 @@ TEST(ExtendedChain, HostileChainsEndAndReadEachRecordOnce) {
     const Walk walk = WalkChain(test::ScriptedDrive(chain), 1000, 1000);
     EXPECT_EQ(walk.reads, std::vector<uint64_t>{1000 * 512});
     EXPECT_EQ(
-        LinesStartingWith(walk, "-- Chain walk stopped"),
+        test::LinesStartingWith(walk.lines, "-- Chain walk stopped"),
         std::vector<std::string>{
             "-- Chain walk stopped: the link leads back to the partition table at LBA 1000 --"});
   }
@@ -140,7 +134,7 @@ TEST(ExtendedChain, HostileChainsEndAndReadEachRecordOnce) {
     }
     const Walk walk = WalkChain(test::ScriptedDrive(chain), 1, static_cast<uint32_t>(records + 5));
     EXPECT_EQ(walk.reads.size(), static_cast<size_t>(kMaxChainTables));
-    EXPECT_EQ(LinesStartingWith(walk, "-- Chain walk stopped: more than").size(), 1u);
+    EXPECT_EQ(test::LinesStartingWith(walk.lines, "-- Chain walk stopped: more than").size(), 1u);
   }
 }
 

@@ -18,20 +18,6 @@ namespace {
 using test::Report;
 using test::ReportRun;
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
-                                           const std::string& prefix) {
-  std::vector<std::string> found;
-  for (const auto& line : lines) {
-    if (line.rfind(prefix, 0) == 0)
-      found.push_back(line);
-  }
-  return found;
-}
-
 // A 128 MiB image partitioned by fdisk in 4096-byte sectors: a 32 MiB FAT32 partition made by
 // mkfs.fat at LBA 256, and an extended partition (0Fh) holding two 8 MiB logical partitions.
 // Empty path when a tool is missing.
@@ -65,13 +51,13 @@ std::filesystem::path LargeSectorImage(const test::TempDir& dir) {
 void ExpectReadIn4096ByteSectors(const ReportRun& run) {
   ASSERT_EQ(run.status, 0) << run.err;
   const auto& out = run.out;
-  EXPECT_TRUE(Contains(out, "LBA Size        = 32 MiB"));
-  EXPECT_TRUE(Contains(out, "BytesPerSec          = 4096\t( 1000h )"));
-  EXPECT_TRUE(Contains(out, "SerialNumber         = 305441741\t( 1234ABCDh )"));
-  EXPECT_TRUE(Contains(out, "VolumeName           = K4LABEL    "));
-  EXPECT_TRUE(Contains(out, "BootSignature        = AA55"));
+  EXPECT_TRUE(test::HasLine(out, "LBA Size        = 32 MiB"));
+  EXPECT_TRUE(test::HasLine(out, "BytesPerSec          = 4096\t( 1000h )"));
+  EXPECT_TRUE(test::HasLine(out, "SerialNumber         = 305441741\t( 1234ABCDh )"));
+  EXPECT_TRUE(test::HasLine(out, "VolumeName           = K4LABEL    "));
+  EXPECT_TRUE(test::HasLine(out, "BootSignature        = AA55"));
   // Both layout views place partition 1 at 1 MiB, counted in 512-byte units.
-  EXPECT_EQ(LinesStartingWith(out, "StartingOffsetSect  = 00000800h").size(), 2u);
+  EXPECT_EQ(test::LinesStartingWith(out, "StartingOffsetSect  = 00000800h").size(), 2u);
   const auto system =
       std::find(out.begin(), out.end(), "Partition Table as the system reports it (libblkid) :");
   ASSERT_NE(system, out.end());
@@ -81,14 +67,14 @@ void ExpectReadIn4096ByteSectors(const ReportRun& run) {
 
 void ExpectChainOfTwoLogicals(const ReportRun& run) {
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto tables = LinesStartingWith(run.out, "-- PartitionTable ");
+  const auto tables = test::LinesStartingWith(run.out, "-- PartitionTable ");
   ASSERT_EQ(tables.size(), 3u);
   EXPECT_EQ(tables[0], "-- PartitionTable 0 = current partition --");
   EXPECT_EQ(tables[1], "-- PartitionTable 1 = current partition --");
   EXPECT_EQ(tables[2], "-- PartitionTable  END --");
   // Both logical partitions are Linux partitions of 2048 sectors (8 MiB).
-  EXPECT_EQ(LinesStartingWith(run.out, "PartitionType        = Linux").size(), 2u);
-  EXPECT_EQ(LinesStartingWith(run.out, "dLbaSize             = 2048\t").size(), 2u);
+  EXPECT_EQ(test::LinesStartingWith(run.out, "PartitionType        = Linux").size(), 2u);
+  EXPECT_EQ(test::LinesStartingWith(run.out, "dLbaSize             = 2048\t").size(), 2u);
 }
 
 // The image above, made once for the suite: every test only reads it.
@@ -125,8 +111,8 @@ TEST_F(LargeSectors, ImageWithTheSectorSizeOption) {
 
   // Read in 512-byte sectors, as told, the boot record is not where partition 1 starts.
   const ReportRun small = Report("--sector-size 512 --partition 1 " + path);
-  EXPECT_FALSE(Contains(small.out, "BytesPerSec          = 4096\t( 1000h )"));
-  EXPECT_TRUE(Contains(small.out, "LBA Size        = 4 MiB"));
+  EXPECT_FALSE(test::HasLine(small.out, "BytesPerSec          = 4096\t( 1000h )"));
+  EXPECT_TRUE(test::HasLine(small.out, "LBA Size        = 4 MiB"));
   EXPECT_EQ(small.err, "");
 }
 

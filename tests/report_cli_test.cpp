@@ -16,10 +16,6 @@ std::string Sample() {
   return "'" + test::SampleImagePath() + "'";
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 TEST(ReportCli, PrintsTheLogLinesOfTheStartUpAnalysis) {
   const ReportRun run = Report("--comment 'sample disk' " + Sample());
   ASSERT_EQ(run.status, 0) << run.err;
@@ -33,16 +29,16 @@ TEST(ReportCli, PrintsTheLogLinesOfTheStartUpAnalysis) {
   const std::vector<std::string> partition1 = {
       "", "", "Partition 1 :", "", "Partition Type  =   06h", "Bootflag        =   80h"};
   EXPECT_EQ(std::vector<std::string>(run.out.begin() + 36, run.out.begin() + 42), partition1);
-  EXPECT_TRUE(Contains(run.out, "LBA-Start       = 00000800h"));
-  EXPECT_TRUE(Contains(run.out, "LBA Num Sectors = 00005000h"));
-  EXPECT_TRUE(Contains(run.out, "-- PartitionNr 1: FAT16 --"));
-  EXPECT_TRUE(Contains(run.out, "SerialNumberID       = 305441741\t( 1234ABCDh )"));
-  EXPECT_TRUE(Contains(run.out, "VolumeName           = SAMPLEFAT16"));
-  EXPECT_TRUE(Contains(run.out, "HiddenSectors        = 2048   ( 0800h )"));
-  EXPECT_TRUE(Contains(run.out, "Partition 4 Start = 113008"));
+  EXPECT_TRUE(test::HasLine(run.out, "LBA-Start       = 00000800h"));
+  EXPECT_TRUE(test::HasLine(run.out, "LBA Num Sectors = 00005000h"));
+  EXPECT_TRUE(test::HasLine(run.out, "-- PartitionNr 1: FAT16 --"));
+  EXPECT_TRUE(test::HasLine(run.out, "SerialNumberID       = 305441741\t( 1234ABCDh )"));
+  EXPECT_TRUE(test::HasLine(run.out, "VolumeName           = SAMPLEFAT16"));
+  EXPECT_TRUE(test::HasLine(run.out, "HiddenSectors        = 2048   ( 0800h )"));
+  EXPECT_TRUE(test::HasLine(run.out, "Partition 4 Start = 113008"));
   // Four partitions listed by the checks: no all-clear sentence.
   EXPECT_EQ(run.out.back(), "            End   = 131071");
-  EXPECT_FALSE(Contains(run.out, "No invalid dependencies detected."));
+  EXPECT_FALSE(test::HasLine(run.out, "No invalid dependencies detected."));
   EXPECT_EQ(run.err, "");
 }
 
@@ -71,7 +67,7 @@ TEST(ReportCli, EachPartitionShowsWhatTheFormattingToolWrote) {
     const ReportRun run = Report("--partition " + std::to_string(c.partition) + " " + Sample());
     ASSERT_EQ(run.status, 0) << run.err;
     for (const auto& line : c.lines)
-      EXPECT_TRUE(Contains(run.out, line)) << c.partition << ": " << line;
+      EXPECT_TRUE(test::HasLine(run.out, line)) << c.partition << ": " << line;
   }
 }
 
@@ -122,7 +118,7 @@ TEST(ReportCli, UnreadableSourcesPrintTheErrorLinesAndExitOne) {
     EXPECT_EQ(run.out.back(), "No invalid dependencies detected.");
   }
   const ReportRun short_run = Report("'" + (dir.path() / "short.img").string() + "'");
-  EXPECT_TRUE(Contains(short_run.out, "NumberOfBytesRead : 100"));
+  EXPECT_TRUE(test::HasLine(short_run.out, "NumberOfBytesRead : 100"));
 }
 
 // The report's lines stay as they are; standard error names the drive, the path and why.

@@ -70,6 +70,20 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
+                                           const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& line : lines) {
+    if (line.starts_with(prefix))
+      found.push_back(line);
+  }
+  return found;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   // One read of the whole file: test images are tens of MiB.
   std::ifstream in(path, std::ios::binary | std::ios::ate);

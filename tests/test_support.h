@@ -50,6 +50,13 @@ inline std::string SampleImagePath() {
 // The lines of a text, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Whether `line` is one of `lines`.
+bool HasLine(const std::vector<std::string>& lines, const std::string& line);
+
+// The lines that start with `prefix`, in their order.
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
+                                           const std::string& prefix);
+
 // Reads a whole file.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
