@@ -15,16 +15,10 @@
 namespace bootlens {
 namespace {
 
-// An image of `sectors` sectors, each filled with its number plus one.
+// An image of numbered sectors (NumberedDisk).
 std::filesystem::path WriteNumberedImage(const std::filesystem::path& folder, int sectors) {
-  test::DiskBytes disk(static_cast<uint64_t>(sectors));
-  for (int s = 0; s < sectors; ++s) {
-    SectorBuffer sector;
-    sector.fill(static_cast<uint8_t>(s + 1));
-    disk.PutSector(static_cast<uint64_t>(s), sector);
-  }
   const auto path = folder / "numbered.img";
-  test::WriteImage(path, disk.bytes());
+  test::WriteImage(path, test::NumberedDisk(static_cast<uint64_t>(sectors)).bytes());
   return path;
 }
 

@@ -13,15 +13,8 @@
 namespace bootlens {
 namespace {
 
-std::vector<uint8_t> NumberedSectors(int count) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * 512);
-  for (size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<uint8_t>(i / 512 + 1);
-  return bytes;
-}
-
 TEST(ReadSectorLBA, RejectsArgumentsBeforeAnyAccess) {
-  auto drive = std::make_shared<ScriptedDriveSource>(NumberedSectors(4));
+  auto drive = test::ScriptedDrive(test::NumberedDisk(4));
   ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
   struct Case {
     int32_t drive;
@@ -40,7 +33,7 @@ TEST(ReadSectorLBA, RejectsArgumentsBeforeAnyAccess) {
 }
 
 TEST(ReadSectorLBA, ReadsBySectorSizeButAlways512Bytes) {
-  auto drive = std::make_shared<ScriptedDriveSource>(NumberedSectors(16));
+  auto drive = test::ScriptedDrive(test::NumberedDisk(16));
   ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
   SectorBuffer buffer{};
   TSectorReadResult result;
@@ -54,9 +47,9 @@ TEST(ReadSectorLBA, ReadsBySectorSizeButAlways512Bytes) {
 }
 
 TEST(ReadSectorLBA, FailuresCarryTheSystemCode) {
-  auto denied = std::make_shared<ScriptedDriveSource>(NumberedSectors(4));
+  auto denied = test::ScriptedDrive(test::NumberedDisk(4));
   denied->FailOpen(EACCES);
-  auto failing = std::make_shared<ScriptedDriveSource>(NumberedSectors(4));
+  auto failing = test::ScriptedDrive(test::NumberedDisk(4));
   failing->FailReadAt(512, EIO);
   ScopedActiveCatalogue catalogue(test::CatalogueOf({denied, failing}));
   struct Case {
@@ -77,7 +70,7 @@ TEST(ReadSectorLBA, FailuresCarryTheSystemCode) {
 }
 
 TEST(ReadSectorLBA, OffsetBeyond64BitsRaises) {
-  auto drive = std::make_shared<ScriptedDriveSource>(NumberedSectors(1));
+  auto drive = test::ScriptedDrive(test::NumberedDisk(1));
   ScopedActiveCatalogue catalogue(test::CatalogueOf({drive}));
   SectorBuffer buffer{};
   TSectorReadResult result;

@@ -119,6 +119,18 @@ inline DiskBytes MbrDisk(const std::vector<EntrySpec>& entries, uint64_t sectors
   return disk;
 }
 
+// A disk whose every sector is filled with its number plus one, so that the bytes of a read
+// show which sector it returned.
+inline DiskBytes NumberedDisk(uint64_t sectors) {
+  DiskBytes disk(sectors);
+  for (uint64_t lba = 0; lba < sectors; ++lba) {
+    SectorBuffer sector;
+    sector.fill(static_cast<uint8_t>(lba + 1));
+    disk.PutSector(lba, sector);
+  }
+  return disk;
+}
+
 // Writes `bytes` as the image file `path`, replacing what was there.
 inline void WriteImage(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
