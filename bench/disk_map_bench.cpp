@@ -12,6 +12,7 @@
 #include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
+#include "test_disk_image.h"
 
 namespace bootlens {
 namespace {
@@ -28,7 +29,7 @@ int MapReport() {
 
 void MapOfHostileImage(benchmark::State& state, const test::HostileImage& hostile) {
   const auto path = fs::temp_directory_path() / "bootlens-bench-map.img";
-  test::WriteImageFile(path.string(), hostile);
+  test::WriteImage(path, hostile.bytes);
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path.string()}));
   for (auto _ : state)
     benchmark::DoNotOptimize(MapReport());

@@ -3,10 +3,10 @@
 // Usage: hostile_corpus FOLDER
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "hostile_images.h"
+#include "test_disk_image.h"
 
 namespace {
 
@@ -35,13 +35,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   for (const auto& image : bootlens::test::HostileImages()) {
     const auto path = folder / FileName(image.name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.bytes.data()),
-              static_cast<std::streamsize>(image.bytes.size()));
-    if (!out.flush()) {
-      std::cerr << "hostile_corpus: cannot write " << path << '\n';
-      return 1;
-    }
+    bootlens::test::WriteImage(path, image.bytes);
     std::cout << path.string() << '\n';
   }
   return 0;

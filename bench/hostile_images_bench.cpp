@@ -6,13 +6,14 @@
 
 #include "diskio/drive_catalogue.h"
 #include "hostile_images.h"
+#include "test_disk_image.h"
 
 namespace bootlens {
 namespace {
 
 void AllCommands(benchmark::State& state, const test::HostileImage& hostile) {
   const auto path = std::filesystem::temp_directory_path() / "bootlens-bench-hostile.img";
-  test::WriteImageFile(path.string(), hostile);
+  test::WriteImage(path, hostile.bytes);
   ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({path.string()}));
   for (auto _ : state)
     benchmark::DoNotOptimize(test::RunEveryPartitionReport());

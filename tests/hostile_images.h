@@ -25,11 +25,6 @@ std::vector<HostileImage> HostileGptImages();
 // The image of that name among HostileImages(); throws std::out_of_range when none has it.
 HostileImage HostileImageNamed(const std::string& name);
 
-// The benchmarks' name for WriteImage(path, image.bytes).
-inline void WriteImageFile(const std::string& path, const HostileImage& image) {
-  WriteImage(path, image.bytes);
-}
-
 // What one report command printed and its exit status.
 struct ReportOutcome {
   int status;
