@@ -1,18 +1,24 @@
 #include "logfile/log_lines.h"
 
+#include <algorithm>
+
 namespace bootlens {
 namespace {
 
+bool IsBreak(char c) {
+  return c == '\r' || c == '\n';
+}
+
 // A line break inside a line would break the file's CR LF lines: each run of CR and LF
-// becomes one blank.
-std::string OneLine(const std::string& text) {
-  if (text.find_first_of("\r\n") == std::string::npos)
+// becomes one blank. Lines without one, nearly all, are passed on as they are.
+std::string OneLine(std::string text) {
+  if (std::none_of(text.begin(), text.end(), IsBreak))
     return text;
   std::string line;
   line.reserve(text.size());
   bool in_break = false;
   for (const char c : text) {
-    const bool is_break = c == '\r' || c == '\n';
+    const bool is_break = IsBreak(c);
     if (!is_break)
       line.push_back(c);
     else if (!in_break)
