@@ -32,18 +32,13 @@ BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t 
     answer.open_error = fd.open_error();
     return answer;
   }
-  const BlkidLibrary* library = Blkid();
-  if (library == nullptr) {
-    answer.probe_error = ELIBACC;
+  NewBlkidProbe made = MakeBlkidProbe();
+  if (!made.probe) {
+    answer.probe_error = made.error;
     return answer;
   }
-  const BlkidLibrary& blkid = *library;
-  errno = 0;
-  const BlkidProbePtr probe(blkid.new_probe());
-  if (!probe) {
-    answer.probe_error = BlkidErrnoOr(ENOMEM);
-    return answer;
-  }
+  const BlkidProbePtr probe = std::move(made.probe);
+  const BlkidLibrary& blkid = *Blkid();
   errno = 0;
   if (blkid.probe_set_device(probe.get(), fd.get(), 0, 0) != 0) {
     answer.probe_error = BlkidErrnoOr(EIO);

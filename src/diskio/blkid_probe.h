@@ -20,4 +20,21 @@ inline int BlkidErrnoOr(int fallback) {
   return errno != 0 ? errno : fallback;
 }
 
+// A new probe, or why there is none: ELIBACC when libblkid cannot be loaded, else libblkid's
+// errno. With a probe, Blkid() is the loaded library.
+struct NewBlkidProbe {
+  BlkidProbePtr probe;
+  int error = 0;
+};
+inline NewBlkidProbe MakeBlkidProbe() {
+  const BlkidLibrary* blkid = Blkid();
+  if (blkid == nullptr)
+    return {nullptr, ELIBACC};
+  errno = 0;
+  BlkidProbePtr probe(blkid->new_probe());
+  if (!probe)
+    return {nullptr, BlkidErrnoOr(ENOMEM)};
+  return {std::move(probe), 0};
+}
+
 }  // namespace bootlens

@@ -41,21 +41,14 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
     answer.probe_error = EOVERFLOW;
     return answer;
   }
-  const BlkidLibrary* library = Blkid();
-  if (library == nullptr) {
-    answer.probe_error = ELIBACC;
-    return answer;
-  }
-  const BlkidLibrary& blkid = *library;
   if (!state_) {
     state_ = std::make_unique<State>();
     // The descriptor is ours and read-only; libblkid only borrows it.
     state_->fd = OpenDiskReadOnly(location_);
-    errno = 0;
     if (state_->fd.valid()) {
-      state_->probe.reset(blkid.new_probe());
-      if (!state_->probe)
-        state_->probe_error = BlkidErrnoOr(ENOMEM);
+      NewBlkidProbe made = MakeBlkidProbe();
+      state_->probe = std::move(made.probe);
+      state_->probe_error = made.error;
     }
   }
   if (!state_->fd.valid()) {
@@ -66,6 +59,7 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
     answer.probe_error = state_->probe_error;
     return answer;
   }
+  const BlkidLibrary& blkid = *Blkid();
   blkid_probe probe = state_->probe.get();
   errno = 0;
   if (blkid.probe_set_device(probe, state_->fd.get(), static_cast<blkid_loff_t>(offset),
