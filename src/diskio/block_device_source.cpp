@@ -18,7 +18,8 @@ namespace bootlens {
 
 RawReadResult BlockDeviceSource::ReadAt(uint64_t byte_offset,
                                         std::span<uint8_t> destination) const {
-  return ReadOnceAt(node_, byte_offset, destination);
+  // A single read is a session of one read: one open, one positioned read, one close.
+  return PathReadSession(node_).ReadAt(byte_offset, destination);
 }
 
 std::unique_ptr<ReadSession> BlockDeviceSource::OpenReadSession() const {

@@ -12,7 +12,8 @@
 namespace bootlens {
 
 RawReadResult ImageFileSource::ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const {
-  return ReadOnceAt(path_, byte_offset, destination);
+  // A single read is a session of one read: one open, one positioned read, one close.
+  return PathReadSession(path_).ReadAt(byte_offset, destination);
 }
 
 std::unique_ptr<ReadSession> ImageFileSource::OpenReadSession() const {

@@ -74,17 +74,6 @@ RawReadResult ReadFullyAt(int fd, uint64_t byte_offset, std::span<uint8_t> desti
   return result;
 }
 
-RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
-                         std::span<uint8_t> destination) {
-  UniqueFd fd = OpenDiskReadOnly(path);
-  if (!fd.valid()) {
-    RawReadResult result;
-    result.error_number = fd.open_error();
-    return result;
-  }
-  return ReadFullyAt(fd.get(), byte_offset, destination);
-}
-
 int CheckOpenReadOnly(const std::string& path) {
   UniqueFd fd = OpenDiskReadOnly(path);
   return fd.valid() ? 0 : fd.open_error();

@@ -22,10 +22,6 @@ UniqueFd OpenDiskReadOnly(const std::string& path);
 // file, a block device or a path that does not exist.
 std::string NonDiskKind(const std::string& path);
 
-// One read-only open of `path`, one positioned read of the whole destination, one close.
-RawReadResult ReadOnceAt(const std::string& path, uint64_t byte_offset,
-                         std::span<uint8_t> destination);
-
 // Opens `path` read-only and closes it again: 0 or the errno of the open.
 int CheckOpenReadOnly(const std::string& path);
 
