@@ -123,22 +123,20 @@ int PrintDocument(const json& document, std::ostream& out, int status,
 int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
   const std::optional<DiskContext> disk = ActiveCatalogue().OpenContext(options.drive);
   json document = json::object();
-  document["format_version"] = kJsonFormatVersion;
-  document["drive"] = options.drive;
-  if (!disk) {
-    document["error"] = "no drive " + std::to_string(options.drive);
-    return PrintDocument(document, out, 1);
-  }
-  int status = 0;
-  {
-    // The map's members are moved into the document, never copied, and the map goes before
-    // the parts run: on a disk with a thousand logical partitions each holds a megabyte.
+  int status = 1;
+  if (disk) {
+    // The map goes before the parts run: on a disk with a thousand logical partitions the map
+    // and the parts' panes each hold a megabyte.
     const DiskMap map = BuildDiskMap(*disk);
     status = map.sector_zero_error == 0 ? 0 : 1;
-    json map_document = DiskMapJson(map);
-    for (auto& [key, value] : map_document.items())
-      document[key] = std::move(value);
+    document = DiskMapJson(map);
+  } else {
+    document["error"] = "no drive " + std::to_string(options.drive);
   }
+  document["format_version"] = kJsonFormatVersion;
+  document["drive"] = options.drive;
+  if (!disk)
+    return PrintDocument(document, out, status);
   std::unique_ptr<ReportParts> parts;
   if (options.partition_given || options.boot_record || options.layout || options.smart) {
     parts = std::make_unique<ReportParts>(options, err);
