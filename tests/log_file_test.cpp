@@ -329,8 +329,10 @@ TEST(ButtonLogFile, WritesTheWindowsPanesIntoTheCurrentDirectory) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].rfind("3 MB Date", 0), 0u) << names[0];
   EXPECT_EQ(names[0].substr(names[0].size() - 4), ".txt");
-  EXPECT_EQ(FileText(dir.path() / names[0]),
-            LogFileBytes(BuildLogLines("  spaces kept ", WindowLogPanes(view))));
+  std::string expected;
+  ForEachLogLine("  spaces kept ", WindowLogPanes(view),
+                 [&expected](std::string&& line) { expected += line + "\r\n"; });
+  EXPECT_EQ(FileText(dir.path() / names[0]), expected);
   EXPECT_EQ(view.Messages().back(), "LOG-File created !");
 }
 

@@ -69,11 +69,4 @@ void ForEachLogLine(const std::string& comment, const LogPanes& panes, const Log
     emit("No invalid dependencies detected.");
 }
 
-std::vector<std::string> BuildLogLines(const std::string& comment, const LogPanes& panes) {
-  std::vector<std::string> lines;
-  ForEachLogLine(comment, panes,
-                 [&lines](std::string&& line) { lines.push_back(std::move(line)); });
-  return lines;
-}
-
 }  // namespace bootlens

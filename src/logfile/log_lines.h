@@ -3,7 +3,6 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "text/text_pane.h"
 
@@ -18,12 +17,9 @@ struct LogPanes {
   const TextPane& messages;
 };
 
-// The lines of a log: the comment, the hex dump of sector 0, the four partition sections, the
-// two result panes, the messages pane and, with fewer than three message lines, the all-clear.
-std::vector<std::string> BuildLogLines(const std::string& comment, const LogPanes& panes);
-
-// The same lines handed one by one to `emit`, for a caller that keeps them elsewhere (a long
-// extended chain makes megabytes of them).
+// The lines of a log, handed one by one to `emit` (a long extended chain makes megabytes of
+// them): the comment, the hex dump of sector 0, the four partition sections, the two result
+// panes, the messages pane and, with fewer than three message lines, the all-clear.
 using LogLineSink = std::function<void(std::string&&)>;
 void ForEachLogLine(const std::string& comment, const LogPanes& panes, const LogLineSink& emit);
 

@@ -25,20 +25,7 @@ std::string FailureText(const std::filesystem::path& target, int error_number) {
          Dec(code);
 }
 
-// A log file's lines end in CR LF, whatever the system's own line end.
-void AppendLogFileLine(std::string& bytes, const std::string& line) {
-  bytes += line;
-  bytes += "\r\n";
-}
-
 }  // namespace
-
-std::string LogFileBytes(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& line : lines)
-    AppendLogFileLine(bytes, line);
-  return bytes;
-}
 
 LogFileOutcome WriteLogFile(const std::string& comment, const LogPanes& panes,
                             int32_t partition_one_size_mib, const MessageSink& message_box,
@@ -50,9 +37,13 @@ LogFileOutcome WriteLogFile(const std::string& comment, const LogPanes& panes,
   outcome.file_name = LogFileName(static_cast<uint32_t>(partition_one_size_mib), pattern, now);
   const std::filesystem::path target = settings.directory / outcome.file_name;
 
-  // The file's bytes straight from the panes, without a list of the lines between them.
+  // The file's bytes straight from the panes; its lines end in CR LF whatever the system's own
+  // line end.
   std::string bytes;
-  ForEachLogLine(comment, panes, [&bytes](std::string&& line) { AppendLogFileLine(bytes, line); });
+  ForEachLogLine(comment, panes, [&bytes](std::string&& line) {
+    bytes += line;
+    bytes += "\r\n";
+  });
   const int error = ReplaceFileWith(target, bytes);
   if (error != 0) {
     if (message_box)

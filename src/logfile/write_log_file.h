@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "logfile/log_lines.h"
 #include "text/message_sink.h"
@@ -26,10 +25,8 @@ struct LogFileOutcome {
   std::string file_name;  // without the directory
 };
 
-// The bytes of a log file: each line followed by CR LF, no byte-order mark.
-std::string LogFileBytes(const std::vector<std::string>& lines);
-
-// Writes the log of the panes (BuildLogLines) under its dated name (LogFileName), replacing a
+// Writes the log of the panes (ForEachLogLine), each line followed by CR LF and no byte-order
+// mark, under its dated name (LogFileName), replacing a
 // file of that name only once the new one is complete, and shows "LOG-File created !". When
 // the file cannot be written the message box names it and the reason, and nothing is left
 // half-written.
