@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int n = 1; n <= 4; ++n)
     form.AnalyzePartitionsClick(PartitionButton(n));
   form.ButtonIOCLTClick();
-  BuildLogLines("fuzz", WindowLogPanes(view));
+  ForEachLogLine("fuzz", WindowLogPanes(view), [](std::string&&) {});
   return 0;
 }
