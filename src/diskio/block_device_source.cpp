@@ -12,6 +12,7 @@
 #include "diskio/posix_read.h"
 #include "diskio/sysfs.h"
 #include "diskio/sysfs_identity.h"
+#include "diskio/uncached_read_session.h"
 #include "diskio/unique_fd.h"
 
 namespace bootlens {
@@ -24,6 +25,23 @@ RawReadResult BlockDeviceSource::ReadAt(uint64_t byte_offset,
 
 std::unique_ptr<ReadSession> BlockDeviceSource::OpenReadSession() const {
   return std::make_unique<PathReadSession>(node_);
+}
+
+std::unique_ptr<ReadSession> BlockDeviceSource::OpenUncachedSession(uint32_t sector_size) const {
+  return std::make_unique<UncachedReadSession>(node_, sector_size);
+}
+
+bool BlockDeviceSource::Vanished() const {
+  // An unplugged disk keeps failing reads with EIO on descriptors opened before; the kernel's
+  // record of it goes, or shrinks to nothing while the node still stands.
+  struct stat st {};
+  if (stat(node_.c_str(), &st) != 0)
+    return true;
+  const std::string dir = SysfsBlockDirectory(node_);
+  if (dir.empty())
+    return true;
+  const auto sectors = ReadSysfsNumber(dir + "/size");
+  return !sectors || *sectors == 0;
 }
 
 int BlockDeviceSource::CheckOpen() const {

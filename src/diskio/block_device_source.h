@@ -15,6 +15,8 @@ class BlockDeviceSource : public DriveSource {
   DriveKind Kind() const override { return DriveKind::kBlockDevice; }
   RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const override;
   std::unique_ptr<ReadSession> OpenReadSession() const override;
+  std::unique_ptr<ReadSession> OpenUncachedSession(uint32_t sector_size) const override;
+  bool Vanished() const override;
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
   SectorSizeAnswer QuerySectorSizes() const override;

@@ -1,11 +1,13 @@
 #include "diskio/disk_context.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "diskio/little_endian.h"
+#include "diskio/salvaging_read.h"
 
 namespace bootlens {
 namespace {
@@ -97,13 +99,27 @@ RawReadResult DiskContext::ReadSectors(uint64_t lba, std::span<uint8_t> destinat
   const std::optional<uint64_t> offset = ByteOffset(lba);
   if (!offset)
     return RawReadResult{EOVERFLOW, 0};
-  return ReadBytes(*offset, destination);
+  if (source == nullptr)
+    return RawReadResult{ENODEV, 0};
+  return ReadSectorsSalvaging(*source, nullptr, logical_sector_size, lba, *offset, destination,
+                              *unreadable);
 }
 
 RawReadResult DiskContext::ReadBytes(uint64_t byte_offset, std::span<uint8_t> destination) const {
   if (source == nullptr)
     return RawReadResult{ENODEV, 0};
-  return source->ReadAt(byte_offset, destination);
+  const uint64_t sector = logical_sector_size;
+  const uint64_t lead = byte_offset % sector;
+  if (lead == 0)
+    return ReadSectors(byte_offset / sector, destination);
+  // Bytes that do not start on a sector: the whole sectors that hold them, then the part.
+  std::vector<uint8_t> covering(static_cast<size_t>(lead) + destination.size());
+  RawReadResult read = ReadSectors(byte_offset / sector, covering);
+  const size_t delivered = read.bytes_read > lead ? read.bytes_read - static_cast<size_t>(lead) : 0;
+  std::copy(covering.begin() + static_cast<std::ptrdiff_t>(lead), covering.end(),
+            destination.begin());
+  read.bytes_read = static_cast<uint32_t>(std::min(delivered, destination.size()));
+  return read;
 }
 
 namespace {
@@ -127,7 +143,10 @@ RawReadResult DiskContext::ReadSectors(ReadSession& session, uint64_t lba,
   const std::optional<uint64_t> offset = ByteOffset(lba);
   if (!offset)
     return RawReadResult{EOVERFLOW, 0};
-  return session.ReadAt(*offset, destination);
+  if (source == nullptr)
+    return session.ReadAt(*offset, destination);
+  return ReadSectorsSalvaging(*source, &session, logical_sector_size, lba, *offset, destination,
+                              *unreadable);
 }
 
 DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,

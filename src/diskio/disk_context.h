@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diskio/drive_source.h"
+#include "diskio/unreadable_sectors.h"
 
 namespace bootlens {
 
@@ -38,6 +39,9 @@ struct DiskContext {
   SectorSizeOrigin sector_size_origin = SectorSizeOrigin::kDefault;
   uint64_t size_bytes = 0;  // 0 with size_error set when the size is unknown
   int size_error = 0;
+  // The sectors this disk could not be read at, shared by the context's copies: reads skip
+  // them, views name them.
+  std::shared_ptr<UnreadableSectors> unreadable = std::make_shared<UnreadableSectors>();
 
   // Whole logical sectors of the disk (0 when the size is unknown).
   uint64_t SectorCount() const { return size_bytes / logical_sector_size; }
@@ -46,10 +50,12 @@ struct DiskContext {
   std::optional<uint64_t> ByteOffset(uint64_t lba) const;
 
   // Reads destination.size() bytes from the start of logical sector `lba`. Fails with
-  // EOVERFLOW when the offset does not fit; short reads fail as DriveSource::ReadAt says.
+  // EOVERFLOW when the offset does not fit; short reads fail as DriveSource::ReadAt says. A
+  // read that fails on the medium is retried a sector at a time (ReadSectorsSalvaging): the
+  // sectors that read are delivered, the bad ones zeroed and kept in `unreadable`.
   RawReadResult ReadSectors(uint64_t lba, std::span<uint8_t> destination) const;
 
-  // Reads at a byte offset of the disk.
+  // Reads at a byte offset of the disk, through the sectors that hold those bytes.
   RawReadResult ReadBytes(uint64_t byte_offset, std::span<uint8_t> destination) const;
 
   // One open for many reads, as ReadSectors through `session` (OpenReadSession).

@@ -20,4 +20,8 @@ std::unique_ptr<ReadSession> DriveSource::OpenReadSession() const {
   return std::make_unique<ReadAtSession>(*this);
 }
 
+std::unique_ptr<ReadSession> DriveSource::OpenUncachedSession(uint32_t) const {
+  return OpenReadSession();
+}
+
 }  // namespace bootlens

@@ -13,9 +13,14 @@ namespace bootlens {
 enum class DriveKind { kBlockDevice, kImageFile, kScripted };
 
 // Outcome of one positioned read: an errno (0 on success) and the bytes transferred.
+// open_failed: the drive could not be opened, so nothing was read; source_ended: the image or
+// device ends before the bytes asked for (error_number ENODATA). Neither says anything of the
+// medium.
 struct RawReadResult {
   int error_number = 0;
   uint32_t bytes_read = 0;
+  bool open_failed = false;
+  bool source_ended = false;
 };
 
 // Outcome of asking a source for its size in bytes.
@@ -71,6 +76,15 @@ class DriveSource {
   // A session for a burst of reads. Sources without a handle of their own to keep answer each
   // of its reads with ReadAt.
   virtual std::unique_ptr<ReadSession> OpenReadSession() const;
+
+  // A session whose reads bypass the system's cache where the source can (block devices:
+  // O_DIRECT), for reading single sectors of `sector_size` bytes: a buffered read fails a
+  // whole cache page for one bad sector in it. Other sources answer as OpenReadSession.
+  virtual std::unique_ptr<ReadSession> OpenUncachedSession(uint32_t sector_size) const;
+
+  // Whether a drive that was there has gone (unplugged, its node removed). Asked only after a
+  // read failed.
+  virtual bool Vanished() const { return false; }
 
   // Whether the source can be opened at all (without reading): 0 or the errno of the open.
   virtual int CheckOpen() const = 0;

@@ -8,7 +8,7 @@ PathReadSession::PathReadSession(const std::string& path) : fd_(OpenDiskReadOnly
 
 RawReadResult PathReadSession::ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) {
   if (!fd_.valid())
-    return RawReadResult{fd_.open_error(), 0};
+    return RawReadResult{fd_.open_error(), 0, true};
   return ReadFullyAt(fd_.get(), byte_offset, destination);
 }
 

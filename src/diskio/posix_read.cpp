@@ -66,6 +66,7 @@ RawReadResult ReadFullyAt(int fd, uint64_t byte_offset, std::span<uint8_t> desti
     }
     if (n == 0) {
       result.error_number = ENODATA;  // the source ends before the requested bytes
+      result.source_ended = true;
       break;
     }
     done += static_cast<size_t>(n);

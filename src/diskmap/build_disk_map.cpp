@@ -172,6 +172,15 @@ void AddGptPartitions(const GptCopy& copy, DiskMap& map) {
   }
 }
 
+// What could not be read goes into the map before its findings are made.
+void Finish(const DiskContext& disk, DiskMap& map) {
+  map.unreadable = disk.unreadable->Ranges();
+  map.unreadable_sectors = disk.unreadable->SectorCount();
+  map.gone_error = disk.unreadable->GoneError();
+  map.gone_at = disk.unreadable->GoneAt();
+  AddDiskMapFindings(map);
+}
+
 }  // namespace
 
 DiskMap BuildDiskMap(const DiskContext& disk) {
@@ -192,18 +201,27 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
                                  : RawReadResult{ENODATA, 0};
   if (read.error_number != 0) {
     map.sector_zero_error = read.error_number;
-    AddDiskMapFindings(map);
-    return map;
+    // A drive that would not open, or went away, has nothing more to give; a bad sector 0
+    // still leaves the GPT behind it to be found.
+    if (read.open_failed || disk.unreadable->GoneError() != 0 || read.source_ended) {
+      Finish(disk, map);
+      return map;
+    }
+  } else {
+    map.mbr_signature = sector[510] == 0x55 && sector[511] == 0xAA;
+    map.disk_signature = ReadLe32(sector.data() + 440);
+    ReadMbrSlots(sector.data(), map);
   }
-  map.mbr_signature = sector[510] == 0x55 && sector[511] == 0xAA;
-  map.disk_signature = ReadLe32(sector.data() + 440);
-  ReadMbrSlots(sector.data(), map);
 
   GptTable gpt = ReadGptTable(disk);
   const bool gpt_present = gpt.primary.header || gpt.backup.header;
   if (gpt_present)
     map.gpt = std::move(gpt);
-  map.table_kind = DecideTableKind(sector.data(), map, gpt_present);
+  if (map.sector_zero_error != 0) {
+    map.table_kind = gpt_present ? TableKind::kGpt : TableKind::kUnknown;
+  } else {
+    map.table_kind = DecideTableKind(sector.data(), map, gpt_present);
+  }
 
   // Scripted drives of tests have no node libblkid could open.
   std::optional<SuperblockProber> prober;
@@ -236,7 +254,7 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
         SectorOnDisk(disk, partition.start))
       partition.filesystem = ProbeFileSystem(disk, partition.start, partition.size, blkid);
   }
-  AddDiskMapFindings(map);
+  Finish(disk, map);
   return map;
 }
 

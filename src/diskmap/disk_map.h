@@ -103,6 +103,12 @@ struct DiskMap {
 
   std::vector<MapPartition> partitions;
   std::vector<Finding> findings;
+
+  // What the disk could not be read at while the map was built, and whether it went away.
+  std::vector<UnreadableRange> unreadable;
+  uint64_t unreadable_sectors = 0;
+  int gone_error = 0;
+  uint64_t gone_at = 0;
 };
 
 }  // namespace bootlens

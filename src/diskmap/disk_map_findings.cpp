@@ -13,8 +13,13 @@ namespace {
 constexpr uint8_t kProtectiveType = 0xEE;
 
 void Add(DiskMap& map, Severity severity, std::string code, std::string text,
-         std::vector<uint64_t> sectors) {
-  map.findings.push_back({severity, std::move(code), std::move(text), std::move(sectors)});
+         std::vector<uint64_t> sectors, int error_number = 0) {
+  map.findings.push_back(
+      {severity, std::move(code), std::move(text), std::move(sectors), error_number});
+}
+
+std::string ErrorText(int error_number) {
+  return SystemErrorText(SystemErrorFromErrno(error_number));
 }
 
 std::string PartitionName(const MapPartition& p) {
@@ -104,9 +109,8 @@ void CheckChains(DiskMap& map) {
         break;
       case ChainEnd::kReadError:
         Add(map, Severity::kError, "chain-read-error",
-            which + " " + ChainEndText(chain) + ": " +
-                SystemErrorText(SystemErrorFromErrno(chain.read_error)) + ".",
-            {chain.stop_position});
+            which + " " + ChainEndText(chain) + ": " + ErrorText(chain.read_error) + ".",
+            {chain.stop_position}, chain.read_error);
         break;
     }
     if (!chain.unsigned_records.empty()) {
@@ -151,8 +155,8 @@ void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
     if (copy.read_error != 0 && copy.read_error != ENXIO) {
       Add(map, Severity::kError, "gpt-header-unreadable",
           "The " + name + " GPT header at sector " + Dec(copy.lba) +
-              " could not be read: " + SystemErrorText(SystemErrorFromErrno(copy.read_error)) + ".",
-          {copy.lba});
+              " could not be read: " + ErrorText(copy.read_error) + ".",
+          {copy.lba}, copy.read_error);
     } else {
       Add(map, Severity::kError, primary ? "gpt-primary-missing" : "gpt-backup-missing",
           "No " + name + " GPT header at sector " + Dec(copy.lba) + ".", {copy.lba});
@@ -188,9 +192,8 @@ void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
   if (copy.array.read_error != 0) {
     Add(map, Severity::kError, "gpt-array-unreadable",
         "The " + name + " GPT entry array at sector " + Dec(h.entries_lba) +
-            " could not be read: " + SystemErrorText(SystemErrorFromErrno(copy.array.read_error)) +
-            ".",
-        {h.entries_lba});
+            " could not be read: " + ErrorText(copy.array.read_error) + ".",
+        {h.entries_lba}, copy.array.read_error);
   } else if (copy.array.crc_checked && !copy.array.crc_ok) {
     Add(map, Severity::kError, "gpt-array-crc",
         "The " + name + " GPT entry array's CRC32 is " + Hex(h.entries_crc, 8) +
@@ -359,17 +362,60 @@ void CheckFileSystem(DiskMap& map, const MapPartition& p, const FileSystemInfo& 
   }
 }
 
+// Every sector that failed is named: by the structure it holds where a finding above did not
+// already, and the disk that went away is said so.
+void CheckReadState(DiskMap& map) {
+  std::vector<uint64_t> named;
+  for (const Finding& f : map.findings) {
+    if (f.error_number != 0)
+      named.insert(named.end(), f.sectors.begin(), f.sectors.end());
+  }
+  for (const MapPartition& p : map.partitions) {
+    // After the disk went away every read fails alike; the one finding below says why.
+    if (!p.filesystem || p.filesystem->read_error == 0 || map.gone_error != 0)
+      continue;
+    const FileSystemInfo& fs = *p.filesystem;
+    Add(map, Severity::kError, "boot-record-unreadable",
+        "The boot record of " + PartitionName(p) + " at sector " + Dec(fs.read_sector) +
+            " could not be read: " + ErrorText(fs.read_error) + ".",
+        {fs.read_sector}, fs.read_error);
+    named.push_back(fs.read_sector);
+  }
+  for (const UnreadableRange& run : map.unreadable) {
+    const bool already = std::any_of(
+        named.begin(), named.end(), [&run](uint64_t s) { return s >= run.first && s <= run.last; });
+    if (already && run.Count() == 1)
+      continue;
+    Add(map, Severity::kError, "sectors-unreadable",
+        (run.Count() == 1 ? "Sector " + Dec(run.first)
+                          : "Sectors " + Dec(run.first) + "-" + Dec(run.last)) +
+            " could not be read: " + ErrorText(run.error_number) + ".",
+        {run.first, run.last}, run.error_number);
+  }
+  if (map.unreadable_sectors > 0 && map.unreadable.empty()) {
+    Add(map, Severity::kError, "sectors-unreadable",
+        Dec(map.unreadable_sectors) + " sectors could not be read.", {});
+  }
+  if (map.gone_error != 0) {
+    Add(map, Severity::kError, "disk-gone",
+        "The disk went away at sector " + Dec(map.gone_at) + " (" + ErrorText(map.gone_error) +
+            "); what follows it was not read.",
+        {map.gone_at}, map.gone_error);
+  }
+}
+
 }  // namespace
 
 void AddDiskMapFindings(DiskMap& map) {
   if (map.sector_zero_error != 0) {
     Add(map, Severity::kError, "sector-zero-unreadable",
-        "Sector 0 could not be read: " +
-            SystemErrorText(SystemErrorFromErrno(map.sector_zero_error)) + ".",
-        {0});
-    return;
-  }
-  if (map.table_kind == TableKind::kUnknown) {
+        "Sector 0 could not be read: " + ErrorText(map.sector_zero_error) + ".", {0},
+        map.sector_zero_error);
+    if (!map.gpt) {
+      CheckReadState(map);
+      return;
+    }
+  } else if (map.table_kind == TableKind::kUnknown) {
     Add(map, Severity::kInfo, "no-table",
         "Sector 0 holds neither a partition table nor a boot record.", {0});
   }
@@ -390,6 +436,7 @@ void AddDiskMapFindings(DiskMap& map) {
     if (p.filesystem)
       CheckFileSystem(map, p, *p.filesystem);
   }
+  CheckReadState(map);
 }
 
 }  // namespace bootlens

@@ -45,6 +45,10 @@ json FileSystemJson(const FileSystemInfo& fs) {
   }
   if (!fs.probe_note.empty())
     j["probe_note"] = fs.probe_note;
+  if (fs.read_error != 0) {
+    j["read_error"] = ErrorJson(fs.read_error);
+    j["read_error"]["sector"] = fs.read_sector;
+  }
   return j;
 }
 
@@ -128,12 +132,15 @@ json TableJson(const DiskMap& map) {
   }
   j["mbr_entries"] = slots;
   json chains = json::array();
-  for (const ChainSummary& chain : map.chains)
+  for (const ChainSummary& chain : map.chains) {
     chains.push_back({{"slot", chain.slot},
                       {"base", chain.base},
                       {"records", chain.records},
                       {"stop", ChainEndText(chain)},
                       {"stop_sector", chain.stop_position}});
+    if (chain.read_error != 0)
+      chains.back()["read_error"] = ErrorJson(chain.read_error);
+  }
   j["chains"] = chains;
   return j;
 }
@@ -176,8 +183,20 @@ json DiskMapJson(const DiskMap& map) {
                         {"code", f.code},
                         {"text", f.text},
                         {"sectors", f.sectors}});
+    if (f.error_number != 0)
+      findings.back()["error"] = ErrorJson(f.error_number);
   }
   j["findings"] = std::move(findings);
+  json unreadable = json::array();
+  for (const UnreadableRange& run : map.unreadable)
+    unreadable.push_back(
+        {{"first", run.first}, {"last", run.last}, {"error", ErrorJson(run.error_number)}});
+  j["unreadable"] = std::move(unreadable);
+  j["unreadable_sectors"] = map.unreadable_sectors;
+  if (map.gone_error != 0) {
+    j["disk_gone"] = ErrorJson(map.gone_error);
+    j["disk_gone"]["sector"] = map.gone_at;
+  }
   return j;
 }
 

@@ -1,6 +1,7 @@
 #include "diskmap/disk_map_lines.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "diskio/system_error.h"
 #include "diskmap/iec_size.h"
@@ -17,6 +18,10 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
     text += (text.empty() ? "" : separator) + part;
   }
   return text;
+}
+
+std::string ErrorText(int error_number) {
+  return SystemErrorText(SystemErrorFromErrno(error_number));
 }
 
 // Characters of a UTF-8 text: every byte but the continuation bytes.
@@ -60,7 +65,12 @@ void AddGptCopyLines(std::vector<std::string>& lines, const GptCopy& copy,
                      const std::string& name) {
   const std::string indent(14, ' ');
   if (!copy.header) {
-    lines.push_back(Padded("GPT " + name, 12) + ": none at sector " + Dec(copy.lba));
+    // ENXIO: the sector lies past the disk, so there is nothing to have failed reading.
+    lines.push_back(
+        Padded("GPT " + name, 12) + ": " +
+        (copy.read_error != 0 && copy.read_error != ENXIO
+             ? "unreadable at sector " + Dec(copy.lba) + ": " + ErrorText(copy.read_error)
+             : "none at sector " + Dec(copy.lba)));
     return;
   }
   const GptHeader& h = *copy.header;
@@ -77,6 +87,8 @@ void AddGptCopyLines(std::vector<std::string>& lines, const GptCopy& copy,
                       " x " + Dec(h.entry_size) + " bytes, ";
   if (copy.array.crc_checked) {
     array += CrcText(h.entries_crc, copy.array.crc_ok);
+  } else if (copy.array.read_error != 0) {
+    array += "unreadable: " + ErrorText(copy.array.read_error);
   } else {
     array += "CRC32 " + Hex(h.entries_crc, 8) + "h not checked";
   }
@@ -123,7 +135,9 @@ std::vector<std::string> PartitionCells(const MapPartition& p, uint32_t logical_
           p.name.empty() ? "-" : p.name,
           p.filesystem && p.filesystem->Found()    ? FileSystemSummary(*p.filesystem)
           : p.scheme == PartitionScheme::kExtended ? "(extended)"
-                                                   : "-"};
+          : p.filesystem && p.filesystem->read_error != 0
+              ? "unreadable (" + ErrorText(p.filesystem->read_error) + ")"
+              : "-"};
 }
 
 std::string FileSystemSummary(const FileSystemInfo& fs) {
@@ -135,6 +149,9 @@ std::string FileSystemSummary(const FileSystemInfo& fs) {
 std::vector<std::string> FileSystemLines(const FileSystemInfo& fs) {
   std::vector<std::string> lines;
   lines.push_back(fs.Found() ? FileSystemSummary(fs) : "no file system recognised");
+  if (fs.read_error != 0)
+    lines.push_back("  (boot record unreadable at sector " + Dec(fs.read_sector) + ": " +
+                    ErrorText(fs.read_error) + ")");
   if (!fs.probe_note.empty())
     lines.push_back("  (" + fs.probe_note + ")");
   if (!fs.decoder.empty())
@@ -171,7 +188,9 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
                   SectorSizeOriginText(map.sector_size_origin) + "), physical " +
                   Dec(map.physical_sector_size));
   if (map.sector_zero_error != 0) {
-    lines.push_back(Padded("Table", 12) + ": sector 0 unreadable");
+    lines.push_back(Padded("Table", 12) + ": sector 0 unreadable (" +
+                    ErrorText(map.sector_zero_error) + ")" +
+                    (map.gpt ? ", " + TableText(map) : std::string()));
   } else {
     lines.push_back(Padded("Table", 12) + ": " + TableText(map));
     lines.push_back(Padded("MBR", 12) + ": " +
@@ -185,7 +204,8 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
   }
   for (const ChainSummary& chain : map.chains) {
     lines.push_back(Padded("Chain", 12) + ": extended partition " + std::to_string(chain.slot) +
-                    ", " + Dec(chain.records) + " records, " + ChainEndText(chain));
+                    ", " + Dec(chain.records) + " records, " + ChainEndText(chain) +
+                    (chain.read_error != 0 ? ": " + ErrorText(chain.read_error) : ""));
   }
 
   lines.push_back("");
@@ -206,7 +226,8 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
     lines.insert(lines.end(), more.begin() + 1, more.end());
   }
   for (const MapPartition& p : map.partitions) {
-    if (!p.filesystem || (!p.filesystem->Found() && p.filesystem->fields.empty()))
+    if (!p.filesystem ||
+        (!p.filesystem->Found() && p.filesystem->fields.empty() && p.filesystem->read_error == 0))
       continue;
     const auto fs_lines = FileSystemLines(*p.filesystem);
     lines.push_back("");

@@ -57,8 +57,13 @@ FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t
                                SuperblockProber* prober) {
   FileSystemInfo info;
   SectorBuffer first{};
-  if (disk.ReadSectors(start, first).error_number == 0 && !DescribeExfat(disk, start, first, info))
+  const RawReadResult read = disk.ReadSectors(start, first);
+  if (read.error_number != 0) {
+    info.read_error = read.error_number;
+    info.read_sector = start;
+  } else if (!DescribeExfat(disk, start, first, info)) {
     DescribeFatOrNtfs(disk, start, first, info);
+  }
   if (prober != nullptr && size > 0)
     AddBlkidAnswer(disk, start, size, *prober, info);
   return info;

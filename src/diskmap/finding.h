@@ -18,6 +18,7 @@ struct Finding {
   std::string code;
   std::string text;
   std::vector<uint64_t> sectors;
+  int error_number = 0;  // the errno behind a finding about a failed read
 };
 
 }  // namespace bootlens

@@ -3,21 +3,74 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace bootlens {
 
+namespace {
+
+constexpr uint64_t kCachePage = 4096;
+
+class UncachedScriptedSession : public ReadSession {
+ public:
+  explicit UncachedScriptedSession(std::function<RawReadResult(uint64_t, std::span<uint8_t>)> read)
+      : read_(std::move(read)) {}
+  RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) override {
+    return read_(byte_offset, destination);
+  }
+
+ private:
+  std::function<RawReadResult(uint64_t, std::span<uint8_t>)> read_;
+};
+
+}  // namespace
+
 RawReadResult ScriptedDriveSource::ReadAt(uint64_t byte_offset,
                                           std::span<uint8_t> destination) const {
+  return Read(byte_offset, destination, true);
+}
+
+std::unique_ptr<ReadSession> ScriptedDriveSource::OpenUncachedSession(uint32_t) const {
+  return std::make_unique<UncachedScriptedSession>(
+      [this](uint64_t offset, std::span<uint8_t> destination) {
+        return Read(offset, destination, false);
+      });
+}
+
+bool ScriptedDriveSource::Vanished() const {
+  std::lock_guard lock(mutex_);
+  return vanish_after_ && read_offsets_.size() + uncached_offsets_.size() > *vanish_after_;
+}
+
+std::vector<uint64_t> ScriptedDriveSource::UncachedReadOffsets() const {
+  std::lock_guard lock(mutex_);
+  return uncached_offsets_;
+}
+
+RawReadResult ScriptedDriveSource::Read(uint64_t byte_offset, std::span<uint8_t> destination,
+                                        bool cached) const {
   RawReadResult result;
   if (open_error_ != 0) {
     result.error_number = open_error_;
+    result.open_failed = true;
     return result;
   }
   {
     std::lock_guard lock(mutex_);
-    read_offsets_.push_back(byte_offset);
+    (cached ? read_offsets_ : uncached_offsets_).push_back(byte_offset);
+    if (vanish_after_ && read_offsets_.size() + uncached_offsets_.size() > *vanish_after_) {
+      result.error_number = vanish_error_;
+      return result;
+    }
   }
   if (auto it = read_errors_.find(byte_offset); it != read_errors_.end()) {
+    result.error_number = it->second;
+    return result;
+  }
+  const uint64_t end = byte_offset + destination.size();
+  const uint64_t from = cached ? byte_offset / kCachePage * kCachePage : byte_offset;
+  const uint64_t to = cached ? (end + kCachePage - 1) / kCachePage * kCachePage : end;
+  if (auto it = medium_errors_.lower_bound(from); it != medium_errors_.end() && it->first < to) {
     result.error_number = it->second;
     return result;
   }
@@ -26,8 +79,10 @@ RawReadResult ScriptedDriveSource::ReadAt(uint64_t byte_offset,
   if (count > 0)
     std::memcpy(destination.data(), bytes_.data() + byte_offset, count);
   result.bytes_read = static_cast<uint32_t>(count);
-  if (count < destination.size())
+  if (count < destination.size()) {
     result.error_number = ENODATA;
+    result.source_ended = true;
+  }
   return result;
 }
 
