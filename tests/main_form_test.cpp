@@ -121,8 +121,11 @@ TEST(MainForm, FailedBootRecordReadOnlyMattersForTheSelectedPartition) {
   EXPECT_EQ(w.view.Messages()[0], "Error while reading Partition 2 Boot Sector\n" +
                                       SystemErrorText(1117) + "\nBytesRead: 0");
   EXPECT_EQ(w.Pane(PaneId::kPBRhex).Count(), 0);
-  // The analysis still runs, on a buffer that holds nothing of another sector.
-  EXPECT_EQ(w.Pane(PaneId::kResult2).Line(3), "OEMname              = ");
+  // The analysis still runs, but shows no field of a sector it could not read.
+  EXPECT_EQ(w.Pane(PaneId::kResult2).Lines(),
+            (std::vector<std::string>{
+                "-- NTFS or OS/2 HPFS or QNX or Advanced Unix --",
+                "Boot record unreadable at sector 4196: " + SystemErrorText(1117)}));
 }
 
 TEST(MainForm, FatBootSectorAtLbaZeroHasNoPartitions) {
@@ -233,14 +236,15 @@ TEST(MainForm, ValueAboveTheLimitAtStartIsPutBack) {
 }
 
 TEST(MainForm, BootRecordsOfAnotherDriveAreNeverDecodedAsThisOnes) {
-  // Drive 0's partition 1 is NTFS; drive 1's entry 1 claims NTFS but has no start sector.
+  // Drive 0's partition 1 is NTFS; drive 1's entry 1 claims NTFS from sector 0 on, so its
+  // boot record is drive 1's own sector 0.
   auto first = MbrDrive({{.type = 0x07, .start = 100, .size = 2048}},
                         {{100, BootRecordNamed(3, "NTFS    ")}});
   auto second = MbrDrive({{.type = 0x07, .start = 0, .size = 2048}});
   Window w({first, second});
   w.SelectDrive(1);
   EXPECT_EQ(w.Pane(PaneId::kResult2).Line(3), "OEMname              = ");
-  EXPECT_EQ(w.form.Sector(1), SectorBuffer{});
+  EXPECT_EQ(w.form.Sector(1), w.form.Sector(0));
 }
 
 TEST(MainForm, MessagesPanelShowsFindingsUntilClosed) {

@@ -134,7 +134,7 @@ TEST(ReportCli, FailuresNameTheDriveAndThePath) {
       {"--drive -1 " + Sample() + " " + Sample(),
        "bootlens-report: drive -1 names no drive: the drives are 0 to 1 (see --list)\n"},
       {"'" + missing + "'", "bootlens-report: drive 0 (" + missing +
-                                "): sector 0 could not be read: No such file or directory\n"},
+                                "): could not be opened: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const ReportRun run = Report("--comment x " + c.args);

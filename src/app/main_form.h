@@ -11,6 +11,7 @@
 #include "diskio/sector_buffer.h"
 #include "diskio/sector_read.h"
 #include "diskmap/disk_map.h"
+#include "partitions/partition_analysis.h"
 #include "partitions/partition_entry.h"
 
 namespace bootlens {
@@ -74,6 +75,8 @@ class MainForm {
   // The selected drive's context; nullptr when the number names no drive.
   const DiskContext* Disk() const { return disk_ ? &*disk_ : nullptr; }
   uint32_t SectorSize() const { return disk_ ? disk_->logical_sector_size : 512; }
+  // Which sector of partition 1..4's boot record the last analysis could not read, and why.
+  std::optional<UnreadBootRecord> UnreadBootRecordOf(int partition) const;
 
  private:
   void RunGuarded(const std::function<void()>& command);
@@ -87,6 +90,7 @@ class MainForm {
   MainView& view_;
   std::optional<DiskContext> disk_;
   std::array<SectorBuffer, 5> sectors_{};
+  std::array<TSectorReadResult, 4> boot_record_status_{};
   int32_t partition_one_size_mib_ = 0;
   int32_t drive_number_limit_ = 26;
   uint8_t selected_partition_ = 1;

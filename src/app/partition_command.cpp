@@ -47,12 +47,18 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
     return;
 
   const PartitionEntries entries = GetPartitionEntries(sectors_[0]);
-  std::array<TSectorReadResult, 4> status{};
+  std::array<TSectorReadResult, 4>& status = boot_record_status_;
+  status = {};
   for (size_t i = 0; i < 4; ++i) {
     SectorBuffer& buffer = sectors_[i + 1];
     if (entries[i].dLbaStart() != 0) {
       ReadSectorLBA(buffer, drive, SectorSize(), entries[i].dLbaStart(), status[i]);
       ZeroUndelivered(buffer, status[i]);
+    } else if (entries[i].dLbaSize() != 0) {
+      // A partition from sector 0 on (mkfs.fat's entry in the boot sector of a whole-disk
+      // FAT): its boot record is sector 0 itself, already read.
+      buffer = sectors_[0];
+      status[i].BytesRead = static_cast<uint32_t>(buffer.size());
     } else {
       // Nothing to read: the buffer must not keep another partition's or drive's sector.
       buffer.fill(0);
@@ -84,13 +90,26 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
     }
     // Without a drive behind the number every read of the analysis fails.
     const DiskContext no_disk;
-    AnalyzePartition(view_.Pane(PaneId::kResult1), view_.Pane(PaneId::kResult2), entry,
-                     disk_ ? *disk_ : no_disk, n, sectors_[n],
-                     [this](const std::string& text) { view_.ShowMessage(text); });
+    const std::optional<UnreadBootRecord> unread = UnreadBootRecordOf(n);
+    AnalyzePartition(
+        view_.Pane(PaneId::kResult1), view_.Pane(PaneId::kResult2), entry, disk_ ? *disk_ : no_disk,
+        n, sectors_[n], [this](const std::string& text) { view_.ShowMessage(text); },
+        unread ? &*unread : nullptr);
   }
 
   UpdateBracket bracket(view_);
   HideOtherPartitions(entries[0].PartitionType() == kGptProtectiveType);
+}
+
+std::optional<UnreadBootRecord> MainForm::UnreadBootRecordOf(int partition) const {
+  if (partition < 1 || partition > 4)
+    return std::nullopt;
+  const TSectorReadResult& read = boot_record_status_[static_cast<size_t>(partition - 1)];
+  if (read.ErrorCode == 0)
+    return std::nullopt;
+  const TPartitionEntry entry =
+      GetPartitionEntries(sectors_[0])[static_cast<size_t>(partition - 1)];
+  return UnreadBootRecord{entry.dLbaStart(), SystemErrorText(read.ErrorCode)};
 }
 
 void MainForm::HighlightPartitionButton(uint8_t selected) {

@@ -1,5 +1,7 @@
 #include "cli/json_report.h"
 
+#include "cli/read_failure_lines.h"
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -128,10 +130,11 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
     // The map goes before the parts run: on a disk with a thousand logical partitions the map
     // and the parts' panes each hold a megabyte.
     const DiskMap map = BuildDiskMap(*disk);
-    status = map.sector_zero_error == 0 ? 0 : 1;
+    status = ExplainMapReadFailures(err, options.drive, map) ? 1 : 0;
     document = DiskMapJson(map);
   } else {
     document["error"] = "no drive " + std::to_string(options.drive);
+    err << "bootlens-report: drive " << options.drive << " names no drive (see --list)\n";
   }
   document["format_version"] = kJsonFormatVersion;
   document["drive"] = options.drive;

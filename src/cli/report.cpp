@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "cli/json_report.h"
+#include "cli/read_failure_lines.h"
 #include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
@@ -39,17 +40,20 @@ bool AskedForReportParts(const ReportOptions& options) {
          options.health || options.log;
 }
 
-// The map of the selected drive as text; the exit status as the report's: 1 when sector 0
-// could not be read or there is no such drive.
-int PrintDiskMap(const ReportOptions& options, std::ostream& out) {
+// The map of the selected drive as text; the exit status as the report's: 1 when anything
+// could not be read or there is no such drive, said on standard error.
+int PrintDiskMap(const ReportOptions& options, std::ostream& out, std::ostream& err) {
   const std::optional<DiskMap> map = MapOfDrive(options.drive);
   if (!map) {
     out << "No drive " << options.drive << ".\n";
+    out.flush();
+    err << "bootlens-report: drive " << options.drive << " names no drive (see --list)\n";
     return 1;
   }
   for (const auto& line : DiskMapLines(*map))
     out << line << '\n';
-  return map->sector_zero_error == 0 ? 0 : 1;
+  out.flush();
+  return ExplainMapReadFailures(err, options.drive, *map) ? 1 : 0;
 }
 
 // Says on standard error which drive and which path failed and why, beside the report's own
@@ -72,7 +76,8 @@ void ExplainUnreadDrive(std::ostream& err, int drive_number) {
   }
   SectorBuffer sector{};
   const RawReadResult read = drive->ReadAt(0, sector);
-  err << " (" << drive->Location() << "): sector 0 could not be read: "
+  err << " (" << drive->Location()
+      << "): " << (read.open_failed ? "could not be opened: " : "sector 0 could not be read: ")
       << (read.error_number != 0 ? SystemErrorText(SystemErrorFromErrno(read.error_number))
                                  : "no such drive")
       << '\n';
@@ -100,10 +105,24 @@ void PrintBootRecord(std::ostream& out, MainView& view, const MainForm& form) {
     out << "entry " << n << " of the MBR is empty.";
     if (entries[0].PartitionType() == 0xEE)
       out << " The disk has a GPT; its protective MBR holds one entry (see --map).";
+  } else if (const auto unread = form.UnreadBootRecordOf(n)) {
+    out << "the boot record of partition " << n << " at sector " << unread->sector
+        << " could not be read: " << unread->reason << ".";
   } else {
     out << "the boot record of partition " << n << " could not be read.";
   }
   out << '\n';
+}
+
+// The selected partition's boot record that could not be read, named with the drive and sector.
+void ExplainUnreadBootRecord(std::ostream& err, int drive_number, const MainForm& form) {
+  const int n = form.SelectedPartition();
+  const auto unread = form.UnreadBootRecordOf(n);
+  const DiskContext* disk = form.Disk();
+  if (!unread || disk == nullptr)
+    return;
+  err << DriveLinePrefix(drive_number, disk->location) << "the boot record of partition " << n
+      << " at sector " << unread->sector << " could not be read: " << unread->reason << '\n';
 }
 
 }  // namespace
@@ -127,7 +146,7 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   if (options.json)
     return PrintJsonReport(options, out, err);
   if (options.map) {
-    const int status = PrintDiskMap(options, out);
+    const int status = PrintDiskMap(options, out, err);
     if (!AskedForReportParts(options)) {
       out.flush();
       return status;
@@ -176,6 +195,8 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   out.flush();
   if (!sector_zero_read)
     ExplainUnreadDrive(err, options.drive);
+  else
+    ExplainUnreadBootRecord(err, options.drive, form);
   if (log.written)
     err << "Log file: " << log.file_name << '\n';
   const bool log_failed = options.log && !log.written;

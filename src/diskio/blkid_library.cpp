@@ -2,20 +2,34 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
+#include "diskio/blkid_load_failure.h"
+
 namespace bootlens {
 namespace {
+
+std::string& LoadFailure() {
+  static std::string failure;
+  return failure;
+}
 
 template <typename Function>
 bool Resolve(void* library, const char* name, Function& function) {
   function = reinterpret_cast<Function>(dlsym(library, name));
+  if (function == nullptr)
+    LoadFailure() = std::string("libblkid.so.1 lacks ") + name;
   return function != nullptr;
 }
 
 bool Load(BlkidLibrary& b) {
   // The library's soname: the version this was built against keeps its interface.
   void* library = dlopen("libblkid.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr)
+  if (library == nullptr) {
+    const char* why = dlerror();
+    LoadFailure() = why != nullptr ? why : "libblkid.so.1 could not be loaded";
     return false;
+  }
   // Kept loaded for the life of the process; the functions are called until it ends.
   return Resolve(library, "blkid_new_probe", b.new_probe) &&
          Resolve(library, "blkid_free_probe", b.free_probe) &&
@@ -51,6 +65,10 @@ const BlkidLibrary* Blkid() {
     return Load(library) ? &library : nullptr;
   }();
   return loaded;
+}
+
+std::string BlkidLoadFailure() {
+  return Blkid() == nullptr ? LoadFailure() : std::string();
 }
 
 }  // namespace bootlens

@@ -201,6 +201,7 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
                                  : RawReadResult{ENODATA, 0};
   if (read.error_number != 0) {
     map.sector_zero_error = read.error_number;
+    map.open_failed = read.open_failed;
     // A drive that would not open, or went away, has nothing more to give; a bad sector 0
     // still leaves the GPT behind it to be found.
     if (read.open_failed || disk.unreadable->GoneError() != 0 || read.source_ended) {

@@ -93,6 +93,7 @@ struct DiskMap {
   uint64_t sector_count = 0;
 
   int sector_zero_error = 0;  // errno of reading sector 0
+  bool open_failed = false;   // the disk could not be opened at all: nothing was read
   TableKind table_kind = TableKind::kUnknown;
   bool mbr_signature = false;
   uint32_t disk_signature = 0;

@@ -407,10 +407,16 @@ void CheckReadState(DiskMap& map) {
 }  // namespace
 
 void AddDiskMapFindings(DiskMap& map) {
-  if (map.sector_zero_error != 0) {
+  if (map.open_failed) {
+    Add(map, Severity::kError, "open-failed",
+        "The disk could not be opened: " + ErrorText(map.sector_zero_error) + ".", {},
+        map.sector_zero_error);
+  } else if (map.sector_zero_error != 0) {
     Add(map, Severity::kError, "sector-zero-unreadable",
         "Sector 0 could not be read: " + ErrorText(map.sector_zero_error) + ".", {0},
         map.sector_zero_error);
+  }
+  if (map.sector_zero_error != 0) {
     if (!map.gpt) {
       CheckReadState(map);
       return;

@@ -161,8 +161,10 @@ json DiskMapJson(const DiskMap& map) {
   j["physical_sector_size"] = map.physical_sector_size;
   j["sector_size_origin"] = SectorSizeOriginText(map.sector_size_origin);
   j["sector_count"] = map.sector_count;
-  if (map.sector_zero_error != 0)
+  if (map.sector_zero_error != 0) {
     j["sector_zero_error"] = ErrorJson(map.sector_zero_error);
+    j["sector_zero_error"]["open_failed"] = map.open_failed;
+  }
   j["table"] = TableJson(map);
   if (map.gpt) {
     j["gpt"] = {{"source", GptSourceText(map.gpt->source)},

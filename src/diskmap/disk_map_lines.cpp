@@ -187,7 +187,10 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
   lines.push_back(disk + " of " + Dec(map.logical_sector_size) + " bytes (" +
                   SectorSizeOriginText(map.sector_size_origin) + "), physical " +
                   Dec(map.physical_sector_size));
-  if (map.sector_zero_error != 0) {
+  if (map.open_failed) {
+    lines.push_back(Padded("Table", 12) + ": not read, the disk could not be opened (" +
+                    ErrorText(map.sector_zero_error) + ")");
+  } else if (map.sector_zero_error != 0) {
     lines.push_back(Padded("Table", 12) + ": sector 0 unreadable (" +
                     ErrorText(map.sector_zero_error) + ")" +
                     (map.gpt ? ", " + TableText(map) : std::string()));

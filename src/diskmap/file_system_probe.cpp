@@ -1,7 +1,9 @@
 #include "diskmap/file_system_probe.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "diskio/blkid_load_failure.h"
 #include "diskio/blkid_superblock_probe.h"
 #include "diskio/system_error.h"
 #include "diskmap/boot_record_description.h"
@@ -28,6 +30,10 @@ void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
   if (!offset || !length)
     return;
   const SuperblockAnswer answer = prober.Probe(*offset, *length, disk.logical_sector_size);
+  if (answer.probe_error == ELIBACC) {
+    info.probe_note = "libblkid could not be loaded: " + BlkidLoadFailure();
+    return;
+  }
   if (answer.open_error != 0 || answer.probe_error != 0) {
     info.probe_note =
         "libblkid: " + SystemErrorText(SystemErrorFromErrno(

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "diskio/blkid_load_failure.h"
 #include "diskio/blkid_partition_list.h"
 #include "diskio/system_error.h"
 #include "layout/blkid_drive_layout.h"
@@ -55,8 +56,13 @@ std::optional<TDriveLayoutInformation> GetDriveLayout(const DiskContext& disk,
     error_number = converted.error_number;
   }
   const int32_t code = SystemErrorFromErrno(error_number);
-  if (message_box)
-    message_box(SystemErrorText(code) + "   " + Dec(code));
+  if (message_box) {
+    // Not a fault of the drive: the system's parser itself is missing, and the loader says why.
+    if (error_number == ELIBACC)
+      message_box("libblkid could not be loaded: " + BlkidLoadFailure());
+    else
+      message_box(SystemErrorText(code) + "   " + Dec(code));
+  }
   return std::nullopt;
 }
 

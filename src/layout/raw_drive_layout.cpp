@@ -23,7 +23,8 @@ bool IsCountedPartition(uint8_t type) {
 
 class RawLayoutBuilder {
  public:
-  RawLayoutBuilder(const DiskContext& disk, const SectorBuffer& mbr) : disk_(disk), mbr_(mbr) {}
+  RawLayoutBuilder(const DiskContext& disk, const SectorBuffer& mbr, std::vector<CutChain>* cuts)
+      : disk_(disk), mbr_(mbr), cuts_(cuts) {}
 
   TDriveLayoutInformation Build() {
     const PartitionEntries primaries = GetPartitionEntries(mbr_);
@@ -68,6 +69,8 @@ class RawLayoutBuilder {
           Dec(extended.dLbaStart()) + " is too long: a drive layout holds at most " +
           Dec(kMaxCountedEntries) + " entries (62 extended boot records).");
     }
+    if (chain.stop == ChainStop::kReadError && cuts_ != nullptr)
+      cuts_->push_back({chain.base, chain.stop_position, chain.read_failure.error_number});
     for (const ExtendedBootRecord& record : chain.records) {
       TPartitionInformation& logical = layout_.PartitionEntry[next_slot_];
       logical.PartitionType = record.logical.PartitionType();
@@ -92,6 +95,7 @@ class RawLayoutBuilder {
 
   const DiskContext& disk_;
   const SectorBuffer& mbr_;
+  std::vector<CutChain>* cuts_;
   TDriveLayoutInformation layout_{};
   uint32_t partition_number_ = 0;
   uint32_t count_ = 4;
@@ -101,8 +105,9 @@ class RawLayoutBuilder {
 }  // namespace
 
 TDriveLayoutInformation BuildDriveLayoutFromSectors(const DiskContext& disk,
-                                                    const SectorBuffer& mbr) {
-  return RawLayoutBuilder(disk, mbr).Build();
+                                                    const SectorBuffer& mbr,
+                                                    std::vector<CutChain>* cut_chains) {
+  return RawLayoutBuilder(disk, mbr, cut_chains).Build();
 }
 
 }  // namespace bootlens

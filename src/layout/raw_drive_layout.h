@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "diskio/disk_context.h"
 #include "diskio/sector_buffer.h"
@@ -23,7 +24,15 @@ class DriveLayoutChainTooLong : public std::length_error {
 // outside the extended partition or back to a record already read ends its chain. Throws
 // DriveLayoutChainTooLong when the entry count would pass 255; no more records are read than
 // that takes to tell.
+// `cut_chains`, when given, receives each chain that a failed read ended, so that the caller
+// can say so: the record alone cannot tell it from a chain that ends there.
+struct CutChain {
+  uint64_t base = 0;    // first sector of the extended partition
+  uint64_t sector = 0;  // the boot record that could not be read
+  int error_number = 0;
+};
 TDriveLayoutInformation BuildDriveLayoutFromSectors(const DiskContext& disk,
-                                                    const SectorBuffer& mbr);
+                                                    const SectorBuffer& mbr,
+                                                    std::vector<CutChain>* cut_chains = nullptr);
 
 }  // namespace bootlens

@@ -28,9 +28,21 @@ void AppendEndSectorLines(TextPane& result1, uint64_t count, int64_t end_sector)
     result1.Append("> too large, CHS would OVERFLOW  => LBA partition");
 }
 
+// Types whose analysis decodes the partition's boot record.
+bool DecodesBootRecord(uint8_t type) {
+  return type == 0x06 || type == 0x07 || type == 0x0B || type == 0x0C || type == 0x0E;
+}
+
 void AppendTypeSpecific(TextPane& result2, const TPartitionEntry& entry, const DiskContext& disk,
-                        const SectorBuffer& boot_record, const MessageSink& message_box) {
+                        const SectorBuffer& boot_record, const MessageSink& message_box,
+                        const UnreadBootRecord* unread) {
   const uint8_t type = entry.PartitionType();
+  if (unread != nullptr && DecodesBootRecord(type)) {
+    // A sector that could not be read is not data: no field of it is shown.
+    result2.Append("Boot record unreadable at sector " + Dec(unread->sector) + ": " +
+                   unread->reason);
+    return;
+  }
   const FatBootRecord fat = DecodeFatBootRecord(boot_record);
   switch (type) {
     case 0x06:
@@ -74,7 +86,8 @@ void AppendTypeSpecific(TextPane& result2, const TPartitionEntry& entry, const D
 
 int32_t AnalyzePartition(TextPane& result1, TextPane& result2, const TPartitionEntry& entry,
                          const DiskContext& disk, int partition_number,
-                         const SectorBuffer& boot_record, const MessageSink& message_box) {
+                         const SectorBuffer& boot_record, const MessageSink& message_box,
+                         const UnreadBootRecord* unread) {
   const uint64_t count = entry.dLbaSize();
   const int64_t end_sector = LbaEndSector(entry.dLbaStart(), static_cast<int64_t>(count));
   const uint8_t type = entry.PartitionType();
@@ -89,7 +102,7 @@ int32_t AnalyzePartition(TextPane& result1, TextPane& result2, const TPartitionE
     result2.SetVisible(false);
     result2.Clear();
     result2.Append("-- " + LongTypeName(type) + " --");
-    AppendTypeSpecific(result2, entry, disk, boot_record, message_box);
+    AppendTypeSpecific(result2, entry, disk, boot_record, message_box, unread);
   } else {
     result2.Clear();
     result2.Append("-- " + ShortTypeName(type) + " (" + Dec(type) + ") --");
