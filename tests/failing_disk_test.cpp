@@ -8,6 +8,7 @@
 #include "diskio/system_error.h"
 #include "report_run.h"
 #include "sample_disks.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 #include "tool_made_disks.h"
 
@@ -200,6 +201,36 @@ TEST(FailingDisk, ADriveThatCannotBeOpenedIsNoUnreadableSector) {
         << run.err;
     EXPECT_EQ(run.err.find("sector 0 could not be read"), std::string::npos) << run.err;
   }
+}
+
+// Without libblkid the system's view and the file-system probe say why, in the loader's
+// words; everything that needs no libblkid is as before.
+TEST(MissingLibblkid, IsNamedWithTheLoadersReason) {
+  test::TempDir dir;
+  test::WriteImage(dir.path() / "libblkid.so.1", std::vector<uint8_t>{'n', 'o', 't', 0});
+  const test::ReportShell shell{{}, "LD_LIBRARY_PATH='" + dir.path().string() + "'"};
+  const std::string sample = std::string("'") + BOOTLENS_SAMPLE_IMAGE + "'";
+
+  const test::ReportRun layout = test::Report("--layout " + sample, shell);
+  EXPECT_NE(
+      layout.err.find("libblkid could not be loaded: " + (dir.path() / "libblkid.so.1").string()),
+      std::string::npos)
+      << layout.err;
+  EXPECT_EQ(layout.err.find(ErrText(EIO)), std::string::npos) << layout.err;
+  // The raw view needs no libblkid.
+  EXPECT_TRUE(test::HasLine(layout.out, "PartitionCount  = 16")) << layout.text;
+
+  const test::ReportRun map = test::Report("--map " + sample, shell);
+  EXPECT_EQ(map.status, 0) << map.err;
+  bool named = false;
+  for (const auto& line : map.out)
+    named = named || line.find("(libblkid could not be loaded: ") != std::string::npos;
+  EXPECT_TRUE(named) << map.text;
+  // The decoders of the project's own still name the FAT and NTFS partitions.
+  bool fat = false;
+  for (const auto& line : map.out)
+    fat = fat || line.find("vfat FAT16") != std::string::npos;
+  EXPECT_TRUE(fat) << map.text;
 }
 
 }  // namespace
