@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -32,20 +34,25 @@ std::string WithoutEscapes(std::string line) {
   return line;
 }
 
-GuestTranscript RunGuestOnce() {
+// One boot of the guest with the disks of `scenario` (scripts/run-guest), in a work folder of
+// its own; the kernel is unpacked once for all scenarios.
+GuestTranscript RunGuestOnce(const std::string& scenario = "controllers") {
   GuestTranscript t;
   if (!test::HaveTool("qemu-system-x86_64")) {
     t.skip_reason = "qemu-system-x86_64 is not installed";
     return t;
   }
   // The work folder keeps the unpacked guest kernel from one run to the next.
-  const std::filesystem::path work = BOOTLENS_GUEST_WORK_DIR;
+  const std::filesystem::path guest = BOOTLENS_GUEST_WORK_DIR;
+  const std::filesystem::path work = guest / scenario;
+  std::filesystem::create_directories(work);
   const auto transcript = work / "transcript.txt";
   std::string output;
-  const int status =
-      test::RunCommand(std::string(BOOTLENS_RUN_GUEST_SCRIPT) + " '" + BOOTLENS_REPORT_BINARY +
-                           "' '" + transcript.string() + "' '" + work.string() + "'",
-                       &output);
+  const int status = test::RunCommand(
+      "BOOTLENS_GUEST_SCENARIO=" + scenario + " BOOTLENS_GUEST_KERNEL_DIR='" +
+          (guest / "kernel").string() + "' " + BOOTLENS_RUN_GUEST_SCRIPT + " '" +
+          BOOTLENS_REPORT_BINARY + "' '" + transcript.string() + "' '" + work.string() + "'",
+      &output);
   // 77 is the script's word for "cannot run on this machine"; any other failure is a fault.
   if (status == kCannotRunHere) {
     t.skip_reason = "the guest cannot run here: " + output;
@@ -185,6 +192,117 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
   }
   // Nothing inside the guest wrote to any of its disks.
   EXPECT_EQ(guest.host_disks, "UNCHANGED");
+}
+
+// The partition rows of a --map run, without the device name the guest gave the disk.
+std::vector<std::string> PartitionRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const auto& line : lines) {
+    if (line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[0])) && line[1] == ' ' &&
+        line.find("  sd") == 1)
+      rows.push_back(line.substr(0, 1) + line.substr(line.find(' ', 4)));
+  }
+  return rows;
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&start](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+bool HasText(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+    return line.find(text) != std::string::npos;
+  });
+}
+
+// Disks whose chosen sectors fail with EIO (QEMU's blkdebug), a throttled one and one pulled
+// out while a report reads it: each failure is named with its sector, everything that needs
+// no failing sector is as on the undamaged disk, and nothing hangs or writes.
+TEST(GuestDisks, FailingDisksLoseOnlyWhatTheirBadSectorsHold) {
+  const GuestTranscript guest = RunGuestOnce("failing");
+  if (!guest.skip_reason.empty())
+    GTEST_SKIP() << guest.skip_reason;
+  ASSERT_EQ(guest.failure, "");
+  EXPECT_EQ(guest.host_disks, "UNCHANGED");
+  const std::string eio = "Input/output error";
+
+  // Runs per disk: 1 --map, 2 --json, 3 --partition 1 --boot-record, 4 --layout.
+  auto run = [&guest](const std::string& disk, int n) -> const std::vector<std::string>& {
+    static const std::vector<std::string> none;
+    const auto it = guest.disks.find(disk + "#" + std::to_string(n));
+    return it == guest.disks.end() ? none : it->second;
+  };
+  auto exit_of = [&guest](const std::string& disk, int n) {
+    const auto it = guest.exits.find(disk + "#" + std::to_string(n));
+    return it == guest.exits.end() ? std::string("none") : it->second;
+  };
+
+  // The throttled disk has no bad sector: slow, but whole. Its rows are the truth.
+  for (int n = 1; n <= 4; ++n)
+    EXPECT_EQ(exit_of("slow", n), "0") << n;
+  const std::vector<std::string> truth = PartitionRows(run("slow", 1));
+  ASSERT_EQ(truth.size(), 2u);
+
+  struct Case {
+    const char* disk;
+    std::string line;     // names the failed sector on the map
+    const char* finding;  // the finding's code
+  };
+  const Case cases[] = {
+      {"sector0", "Table       : sector 0 unreadable (" + eio + "), GPT with protective MBR",
+       "sector-zero-unreadable"},
+      {"lba1", "GPT primary : unreadable at sector 1: " + eio, "gpt-header-unreadable"},
+      {"array", "              entries at 2: 128 x 128 bytes, unreadable: " + eio,
+       "gpt-array-unreadable"},
+      {"backupgpt", "GPT backup  : unreadable at sector 32767: " + eio, "gpt-header-unreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    const auto& map = run(c.disk, 1);
+    EXPECT_TRUE(HasText(map, c.line)) << c.line;
+    EXPECT_TRUE(HasText(map, c.finding));
+    EXPECT_EQ(PartitionRows(map), truth);
+    EXPECT_EQ(exit_of(c.disk, 1), "1");
+    EXPECT_TRUE(HasLineStarting(map, "bootlens-report: drive 0 (/dev/sd"));
+    // The JSON report says the same and exits the same.
+    EXPECT_TRUE(HasText(run(c.disk, 2), "\"code\": \"" + std::string(c.finding) + "\""));
+    EXPECT_EQ(exit_of(c.disk, 2), "1");
+  }
+
+  // A partition's boot record: named on the map, never decoded.
+  const auto& boot = run("bootsector", 1);
+  EXPECT_TRUE(HasText(boot, "unreadable (" + eio + ")"));
+  EXPECT_TRUE(HasText(boot,
+                      "boot-record-unreadable: The boot record of partition 1 at sector "
+                      "2048 could not be read: " +
+                          eio));
+  EXPECT_FALSE(HasText(boot, "OEMName"));
+
+  // The MBR disk: partition 1's boot record and the second extended boot record are bad.
+  const auto& chain = run("ebr2", 1);
+  EXPECT_TRUE(Has(chain,
+                  "Chain       : extended partition 2, 1 records, stopped: the record at "
+                  "sector 28672 could not be read: " +
+                      eio));
+  EXPECT_TRUE(HasLineStarting(chain, "5  sd"));
+  const auto& record = run("ebr2", 3);
+  EXPECT_TRUE(Has(record,
+                  "No dump: the boot record of partition 1 at sector 2048 could not be "
+                  "read: " +
+                      eio + "."));
+  EXPECT_TRUE(HasText(record, "the boot record of partition 1 at sector 2048 could not be read"));
+  EXPECT_TRUE(HasText(run("ebr2", 4),
+                      "its chain stops at the extended boot record at sector "
+                      "28672, which could not be read:"));
+
+  // Pulled out while --map read it: what was read is kept and the disk is said to be gone; the
+  // next run cannot open it.
+  const auto& pulled = run("unplug", 1);
+  EXPECT_EQ(exit_of("unplug", 1), "1");
+  EXPECT_TRUE(HasText(pulled, "went away") || HasText(pulled, "could not be opened"));
+  EXPECT_TRUE(HasText(run("unplug", 2), "could not be opened: "));
+  EXPECT_EQ(exit_of("unplug", 2), "1");
 }
 
 // Only "cannot run here" may skip: a run that breaks for any other reason fails the suite.

@@ -390,7 +390,9 @@ void CheckReadState(DiskMap& map) {
         (run.Count() == 1 ? "Sector " + Dec(run.first)
                           : "Sectors " + Dec(run.first) + "-" + Dec(run.last)) +
             " could not be read: " + ErrorText(run.error_number) + ".",
-        {run.first, run.last}, run.error_number);
+        run.Count() == 1 ? std::vector<uint64_t>{run.first}
+                         : std::vector<uint64_t>{run.first, run.last},
+        run.error_number);
   }
   if (map.unreadable_sectors > 0 && map.unreadable.empty()) {
     Add(map, Severity::kError, "sectors-unreadable",
