@@ -252,7 +252,8 @@ TEST(SectorView, UnreadableSectorShowsItsErrorAndNoBytes) {
   EXPECT_EQ(lines[1], page.error_text);
   const nlohmann::json json = SectorPageJson(page, 512);
   EXPECT_FALSE(json.contains("hex"));
-  EXPECT_EQ(json["error"], page.error_text);
+  EXPECT_EQ(json["error"]["text"], page.error_text);
+  EXPECT_EQ(json["error"]["errno"], EIO);
   // Its neighbours are read as usual.
   EXPECT_EQ(ReadSectorPage(disk, map, test::kFat16Start).structure.name, "FAT16 boot sector");
 }

@@ -21,8 +21,7 @@ std::string HexBytes(const std::vector<uint8_t>& bytes) {
 nlohmann::json SectorPageJson(const SectorPage& page, uint32_t sector_size) {
   nlohmann::json json = {{"lba", page.lba}, {"byte_offset", page.lba * sector_size}};
   if (!page.Read()) {
-    json["error"] = page.error_text;
-    json["errno"] = page.read_error;
+    json["error"] = {{"errno", page.read_error}, {"text", page.error_text}};
     return json;
   }
   json["hex"] = HexBytes(page.bytes);
