@@ -37,14 +37,14 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-std::string RawText(const StructureField& field) {
+}  // namespace
+
+std::string FieldRawText(const StructureField& field) {
   if (field.raw.empty())
     return field.length == 0 ? "-" : "(past this sector)";
   const size_t shown = std::min(field.raw.size(), kRawShown);
   return BytesText(std::span(field.raw).first(shown)) + (field.raw.size() > shown ? " ..." : "");
 }
-
-}  // namespace
 
 std::vector<std::string> HexdumpLines(std::span<const uint8_t> bytes, uint64_t first_byte) {
   std::vector<std::string> lines;
@@ -100,7 +100,8 @@ std::vector<std::string> SectorPageLines(const SectorPage& page, uint32_t sector
   lines.push_back(Padded("field", name_width) + "  offset  length  raw / value / check");
   for (const StructureField& field : page.structure.fields) {
     std::string line = Padded(field.name, name_width) + "  " + Padded(Dec(field.offset), 6) + "  " +
-                       Padded(Dec(field.length), 6) + "  " + RawText(field) + "  = " + field.value;
+                       Padded(Dec(field.length), 6) + "  " + FieldRawText(field) + "  = " +
+                       field.value;
     if (const std::string check = FieldCheckLine(field); !check.empty())
       line += "  [" + check + "]";
     lines.push_back(std::move(line));

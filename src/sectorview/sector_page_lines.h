@@ -20,6 +20,10 @@ std::vector<std::string> HexdumpLines(std::span<const uint8_t> bytes, uint64_t f
 // length, raw bytes, value and check.
 std::vector<std::string> SectorPageLines(const SectorPage& page, uint32_t sector_size);
 
+// A field's bytes as read, the first sixteen of a longer one followed by "..."; "-" for a
+// check of a whole structure, "(past this sector)" for a field kept in a later sector.
+std::string FieldRawText(const StructureField& field);
+
 // "ok", "FAILED: <why>", or "" for a field without a check; a note follows a passed check.
 std::string FieldCheckLine(const StructureField& field);
 

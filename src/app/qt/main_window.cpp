@@ -10,6 +10,7 @@
 
 #include "app/qt/banner_image.h"
 #include "app/qt/qt_main_view.h"
+#include "app/qt/sectors_page.h"
 #include "app/qt/window_fonts.h"
 #include "build_info.h"
 
@@ -48,6 +49,8 @@ void MainWindow::BuildControls() {
                                   QStringLiteral("Partition Boot Record"));
   controls_.page_control1->addTab(BuildSmartReportPage(controls_), QStringLiteral("SmartReport"));
   controls_.page_control1->addTab(BuildDiskMapPage(controls_), QStringLiteral("Disk Map"));
+  controls_.sectors_page = new SectorsPage;
+  controls_.page_control1->addTab(controls_.sectors_page, QStringLiteral("Sectors"));
   controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));
@@ -61,8 +64,10 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BindEvents() {
-  connect(controls_.spin_edit1, &QSpinBox::valueChanged, this,
-          [this] { form_->SpinEdit1Change(); });
+  connect(controls_.spin_edit1, &QSpinBox::valueChanged, this, [this] {
+    form_->SpinEdit1Change();
+    controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
+  });
   for (int n = 1; n <= 4; ++n) {
     connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked, this,
             [this, n] { form_->AnalyzePartitionsClick(PartitionButton(n)); });
