@@ -9,6 +9,7 @@
 #include "diskio/blkid_superblock_probe.h"
 #include "diskio/little_endian.h"
 #include "diskmap/disk_map_findings.h"
+#include "diskmap/disk_map_gaps.h"
 #include "diskmap/file_system_probe.h"
 #include "diskmap/partition_device_name.h"
 #include "partitions/extended_chain.h"
@@ -236,6 +237,7 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
         SectorOnDisk(disk, partition.start))
       partition.filesystem = ProbeFileSystem(disk, partition.start, partition.size, blkid);
   }
+  map.gaps = FindGaps(map);
   AddDiskMapFindings(map);
   return map;
 }

@@ -187,6 +187,12 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
     lines.push_back(Padded("Chain", 12) + ": extended partition " + std::to_string(chain.slot) +
                     ", " + Dec(chain.records) + " records, " + ChainEndText(chain));
   }
+  for (const MapGap& gap : map.gaps) {
+    lines.push_back(Padded("Free", 12) + ": sectors " + Dec(gap.start) + " to " + Dec(gap.End()) +
+                    ", " + Dec(gap.size) + " sectors (" +
+                    IecSize(gap.size * map.logical_sector_size) + ")" +
+                    (gap.inside_extended ? ", inside the extended partition" : ""));
+  }
 
   lines.push_back("");
   std::vector<std::vector<std::string>> rows = {PartitionColumnTitles()};
