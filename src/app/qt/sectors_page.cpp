@@ -38,9 +38,10 @@ QToolButton* MakeButton(const char* name, const QString& caption, const QString&
 QTextEdit::ExtraSelection Highlight(QPlainTextEdit* pane, int line, int column, int length,
                                     const QColor& colour) {
   QTextEdit::ExtraSelection selection;
-  selection.cursor = QTextCursor(pane->document()->findBlockByNumber(line));
-  selection.cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
-  selection.cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, length);
+  const int at = pane->document()->findBlockByNumber(line).position() + column;
+  selection.cursor = QTextCursor(pane->document());
+  selection.cursor.setPosition(at);
+  selection.cursor.setPosition(at + length, QTextCursor::KeepAnchor);
   selection.format.setBackground(colour);
   return selection;
 }
@@ -66,12 +67,12 @@ void AddByteHighlights(QPlainTextEdit* pane, const ByteHighlight& highlight,
 }
 
 // Name, check and value share the visible width; offset, length and raw bytes follow, the
-// bytes being coloured in the hex beside. Tooltips hold every cell's whole text.
-void FitFieldColumns(QTableWidget* table) {
-  table->resizeColumnsToContents();
-  table->setColumnWidth(0, std::min(table->columnWidth(0), 135));
-  table->setColumnWidth(1, std::min(table->columnWidth(1), 110));
-  table->setColumnWidth(2, std::min(table->columnWidth(2), 160));
+// bytes being coloured in the hex beside. Tooltips hold every cell's whole text. The widths
+// are fixed: measuring every cell of every sector would cost more than the rest of a step.
+void SetFieldColumnWidths(QTableWidget* table) {
+  const int widths[] = {135, 110, 160, 44, 44, 330};
+  for (int c = 0; c < table->columnCount(); ++c)
+    table->setColumnWidth(c, widths[c]);
 }
 
 }  // namespace
@@ -138,8 +139,8 @@ void SectorsPage::BuildControls() {
   table_fields_->verticalHeader()->setVisible(false);
   table_fields_->verticalHeader()->setDefaultSectionSize(18);
   table_fields_->setWordWrap(false);
-  table_fields_->horizontalHeader()->setStretchLastSection(true);
   table_fields_->setFont(ControlFont(11));
+  SetFieldColumnWidths(table_fields_);
 
   list_bookmarks_ = new QListWidget;
   list_bookmarks_->setObjectName(QStringLiteral("ListSectorBookmarks"));
@@ -276,7 +277,6 @@ void SectorsPage::ShowSector(const SectorScreen& screen) {
       table_fields_->setItem(r, c, item);
     }
   }
-  FitFieldColumns(table_fields_);
 }
 
 void SectorsPage::ShowBookmarks(const std::vector<std::string>& items) {
