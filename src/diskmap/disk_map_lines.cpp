@@ -7,7 +7,6 @@
 #include "text/number_format.h"
 
 namespace bootlens {
-namespace {
 
 std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
   std::string text;
@@ -18,6 +17,8 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
   }
   return text;
 }
+
+namespace {
 
 // Characters of a UTF-8 text: every byte but the continuation bytes.
 size_t TextWidth(const std::string& text) {

@@ -18,14 +18,23 @@ std::string BytesText(std::span<const uint8_t> bytes) {
   return text;
 }
 
+std::string LowerHexBytes(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const uint8_t b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text;
+}
+
 std::string UuidText(std::span<const uint8_t> bytes) {
   std::string text;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10)
       text += '-';
-    static constexpr char kDigits[] = "0123456789abcdef";
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0xF];
+    text += LowerHexBytes(bytes.subspan(i, 1));
   }
   return text;
 }

@@ -36,6 +36,9 @@ class FieldList {
 // "EB 58 90": bytes in hex, a blank between them.
 std::string BytesText(std::span<const uint8_t> bytes);
 
+// "eb5890": bytes as two lower-case hex digits each, nothing between them.
+std::string LowerHexBytes(std::span<const uint8_t> bytes);
+
 // A UUID kept as 16 bytes in reading order (ext2/3/4, swap): "44444444-4444-...".
 std::string UuidText(std::span<const uint8_t> bytes);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diskio/little_endian.h"
+#include "diskmap/disk_map_lines.h"
 #include "partitions/gpt_entry.h"
 #include "partitions/gpt_type_names.h"
 #include "sectorview/field_list.h"
@@ -10,13 +11,6 @@
 
 namespace bootlens {
 namespace {
-
-std::string Joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words)
-    text += (text.empty() ? "" : ", ") + word;
-  return text;
-}
 
 const GptCopy* CopyAt(const DiskMap& map, uint64_t lba) {
   if (!map.gpt)
@@ -153,7 +147,7 @@ SectorStructure GptEntryFields(const SectorPlace& place, const GptCopy& copy,
     fields.Add(name + "Attributes", offset + 48, 8,
                HexValue(entry.attributes, 16) +
                    (entry.attributes != 0
-                        ? " " + Joined(GptAttributeNames(entry.attributes, entry.type_guid))
+                        ? " " + Join(GptAttributeNames(entry.attributes, entry.type_guid), ", ")
                         : ""));
     fields.Add(name + "Name", offset + 56, 72, entry.name);
   }

@@ -2,29 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sectorview/field_list.h"
+
 namespace bootlens {
-namespace {
-
-std::string HexBytes(const std::vector<uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
-}
-
-}  // namespace
-
 nlohmann::json SectorPageJson(const SectorPage& page, uint32_t sector_size) {
   nlohmann::json json = {{"lba", page.lba}, {"byte_offset", page.lba * sector_size}};
   if (!page.Read()) {
     json["error"] = {{"errno", page.read_error}, {"text", page.error_text}};
     return json;
   }
-  json["hex"] = HexBytes(page.bytes);
+  json["hex"] = LowerHexBytes(page.bytes);
   if (!page.structure.Recognised()) {
     json["structure"] = nullptr;
     return json;
@@ -34,7 +21,7 @@ nlohmann::json SectorPageJson(const SectorPage& page, uint32_t sector_size) {
     fields.push_back({{"name", field.name},
                       {"offset", field.offset},
                       {"length", field.length},
-                      {"raw", HexBytes(field.raw)},
+                      {"raw", LowerHexBytes(field.raw)},
                       {"value", field.value},
                       {"check", FieldCheckText(field.check)},
                       {"note", field.check_note}});

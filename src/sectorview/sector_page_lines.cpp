@@ -21,7 +21,7 @@ std::string LowerHex(uint64_t value, int digits) {
 std::string HexdumpLine(std::span<const uint8_t> bytes, uint64_t offset) {
   std::string line = LowerHex(offset, 8) + "  ";
   for (size_t i = 0; i < kLineBytes; ++i) {
-    line += i < bytes.size() ? LowerHex(bytes[i], 2) + " " : "   ";
+    line += i < bytes.size() ? LowerHexBytes(bytes.subspan(i, 1)) + " " : "   ";
     if (i == 7)
       line += ' ';
   }
