@@ -5,12 +5,14 @@
 // structures). Each time runs from the click until the window has painted its answer, and is
 // printed in milliseconds.
 // Usage: window_commands IMAGE   (log files go to the current directory)
+#include <time.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -34,15 +36,30 @@ void Time(const char* command, bootlens::MainWindow& window, const std::function
   std::printf("%-18s %8.2f ms\n", command, Milliseconds(window, run));
 }
 
-// Steps the Sectors page through `steps` sectors with its next button, each step timed alone.
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Steps the Sectors page through `steps` sectors with its next button, each step timed alone:
+// the wall time, and the processor time of the window's thread, which other programs on a
+// loaded machine do not stretch.
 void TimeNextSector(bootlens::MainWindow& window, int steps) {
   auto* next = window.findChild<QToolButton*>(QStringLiteral("ButtonNextSector"));
   std::vector<double> times;
-  for (int i = 0; i < steps; ++i)
+  std::vector<double> cpu_times;
+  for (int i = 0; i < steps; ++i) {
+    const double cpu = ThreadCpuMilliseconds();
     times.push_back(Milliseconds(window, [next] { next->click(); }));
+    cpu_times.push_back(ThreadCpuMilliseconds() - cpu);
+  }
   std::sort(times.begin(), times.end());
-  std::printf("%-18s %8.2f ms\n", "next sector max", times.back());
-  std::printf("%-18s %8.2f ms\n", "next sector median", times[times.size() / 2]);
+  std::sort(cpu_times.begin(), cpu_times.end());
+  std::printf("%-18s %8.2f ms  (processor %.2f ms)\n", "next sector max", times.back(),
+              cpu_times.back());
+  std::printf("%-18s %8.2f ms  (processor %.2f ms)\n", "next sector median",
+              times[times.size() / 2], cpu_times[cpu_times.size() / 2]);
 }
 
 }  // namespace
