@@ -158,6 +158,62 @@ INSTANTIATE_TEST_SUITE_P(SampleDisks, PatchedByte,
                              Patch{"gpt", "p4+2", 24, 9, "p4+2", "LogBlockSize"},
                              Patch{"gpt", "mbr", 446 + 8, 2, "mbr", "Protective.Start"}));
 
+// Volumes formatted over a whole image, without a partition table: each tool's structures are
+// recognised where the format puts them, and each of their checks passes.
+TEST(SectorView, WholeImageVolumesOfEachTool) {
+  struct Case {
+    std::string tool;
+    std::string command;  // formats $IMG
+    std::vector<std::pair<uint64_t, std::string>> structures;
+  };
+  const std::vector<Case> cases = {
+      {"mkfs.fat", "mkfs.fat -F 12 $IMG", {{0, "FAT12 boot sector"}}},
+      {"mkfs.fat", "mkfs.fat -F 16 $IMG", {{0, "FAT16 boot sector"}}},
+      {"mkfs.fat",
+       "mkfs.fat -F 32 $IMG",
+       {{0, "FAT32 boot sector"},
+        {1, "FAT32 FSInfo sector"},
+        {6, "FAT32 backup boot sector"},
+        {7, "FAT32 backup FSInfo sector"}}},
+      {"mkntfs",
+       "mkntfs --quiet --force --fast $IMG",
+       {{0, "NTFS boot sector"}, {65535, "NTFS backup boot sector"}}},
+      {"mkfs.exfat",
+       "mkfs.exfat $IMG",
+       {{0, "exFAT boot sector"}, {12, "exFAT backup boot sector"}}},
+      {"mke2fs", "mke2fs -q -F -t ext2 $IMG", {{2, "ext2 superblock"}}},
+      {"mke2fs", "mke2fs -q -F -t ext3 $IMG", {{2, "ext3 superblock"}}},
+      {"mke2fs", "mke2fs -q -F -t ext4 $IMG", {{2, "ext4 superblock"}}},
+      {"mkswap", "mkswap $IMG", {{2, "swap header"}}},
+  };
+  for (const Case& c : cases) {
+    if (!test::HaveTool(c.tool)) {
+      ADD_FAILURE() << c.tool << " is not installed (scripts/bootstrap installs it)";
+      continue;
+    }
+    test::TempDir dir;
+    const std::string image = (dir.path() / "volume.img").string();
+    std::string out;
+    ASSERT_EQ(test::RunCommand("truncate -s 32M '" + image + "' && IMG='" + image + "' && " +
+                                   c.command + " >/dev/null 2>&1",
+                               &out),
+              0)
+        << c.command << ": " << out;
+    const OpenedDisk opened(image);
+    for (const auto& [lba, name] : c.structures) {
+      const SectorPage page = opened.Page(lba);
+      EXPECT_EQ(page.structure.name, name) << c.command << ", sector " << lba;
+      EXPECT_TRUE(page.structure.AllChecksPass())
+          << c.command << ", sector " << lba << ": "
+          << testing::PrintToString(FailedFields(page.structure));
+    }
+    for (const SectorBookmark& mark : SectorBookmarks(opened.map)) {
+      EXPECT_EQ(opened.Page(mark.lba).structure.name, mark.structure) << c.command;
+      EXPECT_EQ(opened.Lba(mark.name), mark.lba) << c.command;
+    }
+  }
+}
+
 TEST(SectorView, FsInfoTrailSignatureIsChecked) {
   test::TempDir dir;
   const auto path = dir.path() / "disk.img";

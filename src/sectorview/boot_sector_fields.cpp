@@ -25,10 +25,12 @@ std::string TextOf(std::span<const uint8_t> sector, uint32_t offset, uint32_t le
   return TrimmedFieldText(sector.data() + offset, length);
 }
 
-// The first sector of the volume this boot sector belongs to: the partition holding it, or
-// the sector itself where no partition does (a disk formatted without a table).
+// The first sector of the volume this boot sector belongs to: the partition holding it; on a
+// disk formatted without a table, sector 0; else the sector itself.
 uint64_t VolumeStart(const SectorPlace& place, const MapPartition* partition) {
-  return partition != nullptr ? partition->start : place.lba;
+  if (partition != nullptr)
+    return partition->start;
+  return place.map.table_kind == TableKind::kBootRecord ? 0 : place.lba;
 }
 
 struct BootSectorKind {
@@ -289,7 +291,7 @@ SectorStructure FsInfoFields(const SectorPlace& place, std::span<const uint8_t> 
     return structure;
   const MapPartition* partition = PartitionHolding(place.map, place.lba);
   // The backup FSInfo follows the backup boot sector, six sectors on.
-  const bool backup = partition != nullptr && place.lba >= partition->start + 6;
+  const bool backup = place.lba >= VolumeStart(place, partition) + 6;
   structure.name = backup ? "FAT32 backup FSInfo sector" : "FAT32 FSInfo sector";
   FieldList fields(sector, structure);
   fields.Checked("LeadSignature", 0, 4, HexValue(ReadLe32(sector.data()), 8), true,
