@@ -12,6 +12,7 @@
 
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
+#include "hostile_images.h"
 #include "sample_disks.h"
 #include "sectorview/lba_expression.h"
 #include "sectorview/sector_bookmarks.h"
@@ -210,6 +211,28 @@ TEST(SectorView, WholeImageVolumesOfEachTool) {
     for (const SectorBookmark& mark : SectorBookmarks(opened.map)) {
       EXPECT_EQ(opened.Page(mark.lba).structure.name, mark.structure) << c.command;
       EXPECT_EQ(opened.Lba(mark.name), mark.lba) << c.command;
+    }
+  }
+}
+
+// Every image of the hostile corpus, at both sector sizes: each bookmark is read or says why
+// not, and the structure a bookmark names is what is found there.
+TEST(SectorView, HostileImagesBookmarkWhatTheyHold) {
+  for (const test::HostileImage& hostile : test::HostileImages()) {
+    auto drive = std::make_shared<ScriptedDriveSource>(hostile.bytes);
+    for (const uint32_t sector_size : {512u, 4096u}) {
+      const DiskContext disk = MakeDiskContext(drive, sector_size);
+      const DiskMap map = BuildDiskMap(disk);
+      for (const SectorBookmark& mark : SectorBookmarks(map)) {
+        const SectorPage page = ReadSectorPage(disk, map, mark.lba);
+        if (!page.Read()) {
+          EXPECT_TRUE(page.bytes.empty()) << hostile.name;
+          EXPECT_NE(page.error_text.find("sector " + std::to_string(mark.lba)), std::string::npos);
+          continue;
+        }
+        EXPECT_EQ(page.structure.name, mark.structure)
+            << hostile.name << " at " << sector_size << ": " << BookmarkText(mark);
+      }
     }
   }
 }

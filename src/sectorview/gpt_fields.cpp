@@ -1,5 +1,6 @@
 #include "sectorview/gpt_fields.h"
 
+#include <array>
 #include <string>
 
 #include "diskio/little_endian.h"
@@ -97,11 +98,21 @@ SectorStructure GptHeaderFields(const SectorPlace& place, std::span<const uint8_
   return structure;
 }
 
+bool HoldsEntries(const GptHeader& header) {
+  return header.entry_size >= kGptEntryMinBytes && header.entry_count > 0;
+}
+
 const GptCopy* GptArrayHolding(const DiskMap& map, uint64_t lba) {
   if (!map.gpt)
     return nullptr;
-  for (const GptCopy* copy : {&map.gpt->primary, &map.gpt->backup}) {
-    if (!copy->header || copy->header->entry_size < kGptEntryMinBytes)
+  const std::array<const GptCopy*, 2> copies = {&map.gpt->primary, &map.gpt->backup};
+  // Where arrays overlap (a header may claim any count), the one that starts here wins.
+  for (const GptCopy* copy : copies) {
+    if (copy->header && HoldsEntries(*copy->header) && copy->header->entries_lba == lba)
+      return copy;
+  }
+  for (const GptCopy* copy : copies) {
+    if (!copy->header || !HoldsEntries(*copy->header))
       continue;
     const uint64_t first = copy->header->entries_lba;
     if (lba >= first && lba - first < ArraySectors(*copy->header, map.logical_sector_size))

@@ -14,7 +14,11 @@ namespace bootlens {
 // checked against the disk, and the array's CRC as the map computed it for this copy.
 SectorStructure GptHeaderFields(const SectorPlace& place, std::span<const uint8_t> sector);
 
-// The copy of the map's GPT whose entry array holds `lba`; nullptr when none does.
+// Whether a header declares an array of entries that can be read: some, of 128 bytes or more.
+bool HoldsEntries(const GptHeader& header);
+
+// The copy of the map's GPT whose entry array holds `lba` (the one starting there where two
+// claim it); nullptr when none does.
 const GptCopy* GptArrayHolding(const DiskMap& map, uint64_t lba);
 
 // A sector of the entry array of `copy`: each used entry in it, its extent checked against the

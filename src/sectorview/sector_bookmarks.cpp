@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "sectorview/gpt_fields.h"
 #include "sectorview/sector_place.h"
 #include "text/number_format.h"
 
@@ -80,7 +81,13 @@ std::vector<SectorBookmark> SectorBookmarks(const DiskMap& map) {
   const bool mbr = map.table_kind == TableKind::kMbr || map.table_kind == TableKind::kHybrid ||
                    (map.table_kind == TableKind::kGpt && map.mbr_signature);
   if (mbr) {
-    const bool protective = map.table_kind == TableKind::kGpt;
+    // Named by its entries, as the sector itself is: a disk whose GPT is not found in this
+    // sector size still has a protective MBR.
+    const bool protective =
+        std::all_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                    [](const MbrSlot& s) { return s.type == 0 || s.type == 0xEE; }) &&
+        std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                    [](const MbrSlot& s) { return s.type == 0xEE; });
     marks.push_back({"mbr", 0, protective ? "protective MBR" : "MBR"});
   }
   if (map.gpt) {
@@ -88,13 +95,15 @@ std::vector<SectorBookmark> SectorBookmarks(const DiskMap& map) {
     const GptCopy& backup = map.gpt->backup;
     if (primary.header) {
       marks.push_back({"gpt", primary.lba, "GPT header"});
-      marks.push_back(
-          {Dec(primary.header->entries_lba), primary.header->entries_lba, "GPT entries"});
+      if (HoldsEntries(*primary.header))
+        marks.push_back(
+            {Dec(primary.header->entries_lba), primary.header->entries_lba, "GPT entries"});
     }
     if (backup.header) {
       marks.push_back({"backup-gpt", backup.lba, "GPT backup header"});
-      marks.push_back(
-          {Dec(backup.header->entries_lba), backup.header->entries_lba, "GPT backup entries"});
+      if (HoldsEntries(*backup.header))
+        marks.push_back(
+            {Dec(backup.header->entries_lba), backup.header->entries_lba, "GPT backup entries"});
     }
   }
   const std::vector<uint64_t> records = ExtendedBootRecords(map);
