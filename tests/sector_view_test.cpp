@@ -157,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(SampleDisks, PatchedByte,
                              Patch{"mbr", "ebr1", 446 + 16 + 4, 0x83, "ebr1", "Link2.Type"},
                              Patch{"gpt", "p5+2", 0, 2, "p5+2", "Version"},
                              Patch{"gpt", "p4+2", 24, 9, "p4+2", "LogBlockSize"},
+                             Patch{"gpt", "p4+2", 7, 0x7F, "p4+2", "BlocksCount"},
+                             Patch{"gpt", "p5+2", 7, 0x7F, "p5+2", "LastPage"},
+                             Patch{"gpt", "2", 39, 0x01, "2", "Entry1.FirstLBA"},
+                             Patch{"gpt", "p6", 108, 0x20, "p6", "BytesPerSectorShift"},
+                             Patch{"gpt", "p3", 55, 0x7F, "p3", "MftCluster"},
                              Patch{"gpt", "mbr", 446 + 8, 2, "mbr", "Protective.Start"}));
 
 // Volumes formatted over a whole image, without a partition table: each tool's structures are

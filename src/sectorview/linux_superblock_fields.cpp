@@ -26,14 +26,18 @@ constexpr uint32_t kSwapPageBytes = 4096;
 constexpr uint32_t kSwapHeaderOffset = 1024;  // in its page
 constexpr uint32_t kSwapMagicOffset = kSwapPageBytes - 10;
 
-// Reads `length` bytes from the start of sector `lba` into `bytes`; false when they could not
-// all be read.
+// Fills `bytes` from `byte_offset` of the disk; false when they could not all be read.
 bool ReadFrom(const DiskContext& disk, uint64_t byte_offset, std::vector<uint8_t>& bytes) {
   return disk.ReadBytes(byte_offset, bytes).error_number == 0;
 }
 
+// The bytes of a partition, held at the largest count for a size from a hostile table.
+uint64_t PartitionBytes(const MapPartition& partition, uint32_t sector_size) {
+  return partition.size > UINT64_MAX / sector_size ? UINT64_MAX : partition.size * sector_size;
+}
+
 std::string PartitionBytesNote(const MapPartition& partition, uint32_t sector_size) {
-  return "larger than the partition's " + Dec(partition.size * sector_size) + " bytes";
+  return "larger than the partition's " + Dec(PartitionBytes(partition, sector_size)) + " bytes";
 }
 
 std::string StateText(uint16_t state) {
@@ -83,11 +87,11 @@ SectorStructure ExtSuperblockFields(const SectorPlace& place, std::span<const ui
   fields.Add("InodesCount", base + 0, 4, Dec(ReadLe32(sb)));
   const MapPartition* partition = PartitionHolding(place.map, place.lba);
   if (partition != nullptr && log_ok) {
-    const uint64_t room = partition->size * place.map.logical_sector_size;
+    const uint64_t room = PartitionBytes(*partition, place.map.logical_sector_size);
     const bool ok = blocks <= room / block_size;
     fields.Checked("BlocksCount", base + 4, 4, Dec(blocks), ok,
                    ok ? "fits the partition"
-                      : Dec(blocks * block_size) + " bytes, " +
+                      : Dec(blocks) + " blocks of " + Dec(block_size) + " bytes, " +
                             PartitionBytesNote(*partition, place.map.logical_sector_size));
   } else {
     fields.Add("BlocksCount", base + 4, 4, Dec(blocks));
@@ -174,7 +178,7 @@ SectorStructure SwapHeaderFields(const SectorPlace& place, std::span<const uint8
   const uint32_t last_page = ReadLe32(h + 4);
   const MapPartition* partition = PartitionHolding(place.map, place.lba);
   if (partition != nullptr) {
-    const uint64_t room = partition->size * place.map.logical_sector_size;
+    const uint64_t room = PartitionBytes(*partition, place.map.logical_sector_size);
     const bool ok = (uint64_t{last_page} + 1) * kSwapPageBytes <= room;
     fields.Checked(
         "LastPage", base + 4, 4, Dec(last_page), ok,

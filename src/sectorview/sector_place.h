@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "diskio/disk_context.h"
 #include "diskmap/disk_map.h"
