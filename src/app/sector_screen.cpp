@@ -61,17 +61,30 @@ SectorScreen MakeSectorScreen(const SectorPage& page, uint32_t sector_size, uint
   for (size_t i = 0; i < fields.size(); ++i) {
     const StructureField& field = fields[i];
     const Colour colour = field.check == FieldCheck::kFailed ? kFailedField : FieldColour(i);
+    int highlight = -1;
     if (field.length > 0 && field.offset < page.bytes.size()) {
       const uint32_t length =
           std::min<uint32_t>(field.length, static_cast<uint32_t>(page.bytes.size()) - field.offset);
+      highlight = static_cast<int>(screen.highlights.size());
       screen.highlights.push_back({field.offset, length, colour});
     }
     screen.rows.push_back({{field.name, FieldCheckLine(field), field.value, Dec(field.offset),
                             Dec(field.length), FieldRawText(field)},
                            field.check,
-                           colour});
+                           colour,
+                           highlight});
   }
   return screen;
+}
+
+std::vector<ByteHighlight> HighlightsPicking(const SectorScreen& screen, int row) {
+  std::vector<ByteHighlight> highlights = screen.highlights;
+  if (row >= 0 && static_cast<size_t>(row) < screen.rows.size()) {
+    const int picked = screen.rows[static_cast<size_t>(row)].highlight;
+    if (picked >= 0)
+      highlights[static_cast<size_t>(picked)].colour = kPickedField;
+  }
+  return highlights;
 }
 
 }  // namespace bootlens

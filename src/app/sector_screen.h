@@ -32,7 +32,8 @@ struct FieldRow {
   // last (they are coloured in the hex beside).
   std::vector<std::string> cells;
   FieldCheck check = FieldCheck::kNone;
-  Colour colour;  // the field's colour in the hex
+  Colour colour;       // the field's colour in the hex
+  int highlight = -1;  // its bytes in the screen's highlights; -1 when none lie in the sector
 };
 
 // Everything the Sectors page shows of one sector, ready for the widgets: never the bytes of
@@ -51,6 +52,11 @@ std::vector<std::string> FieldColumnTitles();
 
 // The screen of `page`; `sector_count` gives the heading the disk's last sector.
 SectorScreen MakeSectorScreen(const SectorPage& page, uint32_t sector_size, uint64_t sector_count);
+
+// The highlights of `screen` with row `row`'s bytes drawn in kPickedField instead of their own
+// colour, so that a field picked in the table stands out in the hex.
+std::vector<ByteHighlight> HighlightsPicking(const SectorScreen& screen, int row);
+constexpr Colour kPickedField = Colour::Rgb(0, 90, 200);
 
 // Fields take these colours in turn; a failed field is drawn in kFailedField whatever its turn.
 Colour FieldColour(size_t index);

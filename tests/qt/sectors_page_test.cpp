@@ -161,6 +161,16 @@ class SectorsPageTest : public QObject {
         red_crc = true;
     }
     QVERIFY2(red_crc, "the stored CRC's bytes are not drawn red");
+
+    // A field picked in the table stands out in the hex.
+    table->setCurrentCell(signature, 0);
+    bool picked = false;
+    for (const QTextEdit::ExtraSelection& s : hex->extraSelections()) {
+      if (s.format.background().color() == QColor(0, 90, 200) &&
+          s.cursor.selectedText() == QStringLiteral("45 46 49 20 50 41 52 54"))
+        picked = true;
+    }
+    QVERIFY2(picked, "the signature picked in the table is not marked in the hex");
     QVERIFY(hex->extraSelections().size() >= 2 * table->rowCount() - 2);
   }
 

@@ -43,6 +43,7 @@ QTextEdit::ExtraSelection Highlight(QPlainTextEdit* pane, int line, int column, 
   selection.cursor.setPosition(at);
   selection.cursor.setPosition(at + length, QTextCursor::KeepAnchor);
   selection.format.setBackground(colour);
+  selection.format.setForeground(ReadableTextOn(colour));
   return selection;
 }
 
@@ -181,6 +182,11 @@ void SectorsPage::BindEvents() {
   connect(list_bookmarks_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     browser_.GoToBookmark(static_cast<size_t>(list_bookmarks_->row(item)));
   });
+  // A field picked in the table stands out in the hex.
+  connect(table_fields_, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (screen_.error.empty())
+      ShowHighlights(row);
+  });
   // Wherever the focus is, the tab bar included; a hidden page's shortcut does not fire.
   auto* go_to = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
   go_to->setContext(Qt::WindowShortcut);
@@ -242,7 +248,7 @@ void SectorsPage::showEvent(QShowEvent* event) {
 void SectorsPage::ShowSector(const SectorScreen& screen) {
   label_heading_->setText(Text(screen.heading));
   edit_go_to_->setText(QString::number(screen.lba));
-  QList<QTextEdit::ExtraSelection> selections;
+  screen_ = screen;
   if (!screen.error.empty()) {
     // The error in place of the bytes: nothing of the sector shown before stays.
     memo_hex_->setPlainText(Text(screen.error));
@@ -250,7 +256,7 @@ void SectorsPage::ShowSector(const SectorScreen& screen) {
     whole.cursor = QTextCursor(memo_hex_->document());
     whole.cursor.select(QTextCursor::Document);
     whole.format.setForeground(QColor(170, 0, 0));
-    selections.append(whole);
+    memo_hex_->setExtraSelections({whole});
   } else {
     QString text;
     for (const std::string& line : screen.hex_lines) {
@@ -259,10 +265,8 @@ void SectorsPage::ShowSector(const SectorScreen& screen) {
       text += QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
     }
     memo_hex_->setPlainText(text);
-    for (const ByteHighlight& highlight : screen.highlights)
-      AddByteHighlights(memo_hex_, highlight, selections);
+    ShowHighlights(-1);
   }
-  memo_hex_->setExtraSelections(selections);
 
   table_fields_->setRowCount(static_cast<int>(screen.rows.size()));
   for (int r = 0; r < static_cast<int>(screen.rows.size()); ++r) {
@@ -277,6 +281,13 @@ void SectorsPage::ShowSector(const SectorScreen& screen) {
       table_fields_->setItem(r, c, item);
     }
   }
+}
+
+void SectorsPage::ShowHighlights(int picked_row) {
+  QList<QTextEdit::ExtraSelection> selections;
+  for (const ByteHighlight& highlight : HighlightsPicking(screen_, picked_row))
+    AddByteHighlights(memo_hex_, highlight, selections);
+  memo_hex_->setExtraSelections(selections);
 }
 
 void SectorsPage::ShowBookmarks(const std::vector<std::string>& items) {

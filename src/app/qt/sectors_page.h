@@ -40,10 +40,13 @@ class SectorsPage : public QWidget, public SectorBrowserView {
  private:
   void BuildControls();
   void BindEvents();
+  // Colours the fields in the hex, the one of table row `picked_row` standing out.
+  void ShowHighlights(int picked_row);
   // PgUp and PgDn page through the sectors; true when `key` was one of them.
   bool PageKey(int key);
 
   SectorBrowser browser_{*this};
+  SectorScreen screen_;
   int drive_number_ = 0;
   bool drive_shown_ = false;
   QLineEdit* edit_go_to_ = nullptr;
