@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(SampleDisks, PatchedByte,
                              // Fields out of range.
                              Patch{"mbr", "p1", 13, 3, "p1", "SectorsPerCluster"},
                              Patch{"mbr", "p1", 28, 0x07, "p1", "HiddenSectors"},
+                             Patch{"mbr", "p1", 20, 0xFF, "p1", "TotalSectors16"},
+                             Patch{"mbr", "p3", 35, 0x7F, "p3", "TotalSectors32"},
                              Patch{"mbr", "mbr", 446 + 16 + 15, 0x40, "mbr", "Entry2.Sectors"},
                              Patch{"mbr", "mbr", 446, 0x12, "mbr", "Entry1.BootFlag"},
                              Patch{"mbr", "ebr1", 446 + 16 + 4, 0x83, "ebr1", "Link2.Type"},

@@ -44,27 +44,33 @@ BootSectorKind KindOf(const SectorPlace& place, const MapPartition* partition,
   return {system + (backup ? " backup boot sector" : " boot sector"), backup};
 }
 
-void AddPlacementChecks(FieldList& fields, const MapPartition* partition,
-                        const FileSystemInfo& info, uint32_t hidden_offset, uint32_t hidden_length,
-                        uint64_t hidden_raw, uint32_t total_offset, uint32_t total_length,
-                        uint64_t total_raw) {
-  if (partition != nullptr && info.hidden_sectors) {
-    const bool ok = *info.hidden_sectors == partition->start;
-    fields.Checked(
-        "HiddenSectors", hidden_offset, hidden_length, Dec(hidden_raw), ok,
-        ok ? "the partition's start" : "partition starts at sector " + Dec(partition->start));
-  } else {
-    fields.Add("HiddenSectors", hidden_offset, hidden_length, Dec(hidden_raw));
+// Where the partition table and the boot sector meet: the volume is told its start...
+void AddHiddenSectors(FieldList& fields, const MapPartition* partition, const FileSystemInfo& info,
+                      uint32_t hidden_sectors) {
+  if (partition == nullptr || !info.hidden_sectors) {
+    fields.Add("HiddenSectors", 28, 4, Dec(hidden_sectors));
+    return;
   }
-  if (partition != nullptr && info.volume_sectors) {
-    const bool ok = *info.volume_sectors <= partition->size;
-    fields.Checked("TotalSectors", total_offset, total_length, Dec(total_raw), ok,
-                   ok ? "fits the partition"
-                      : Dec(*info.volume_sectors) + " sectors, larger than the partition's " +
-                            Dec(partition->size));
-  } else {
-    fields.Add("TotalSectors", total_offset, total_length, Dec(total_raw));
+  const bool ok = *info.hidden_sectors == partition->start;
+  fields.Checked(
+      "HiddenSectors", 28, 4, Dec(hidden_sectors), ok,
+      ok ? "the partition's start" : "partition starts at sector " + Dec(partition->start));
+}
+
+// ... and its size, which must fit the partition. `counts` says whether this field is the one
+// the volume's size is taken from (FAT keeps it in one of two).
+void AddTotalSectors(FieldList& fields, const MapPartition* partition, const FileSystemInfo& info,
+                     const std::string& name, uint32_t offset, uint32_t length, uint64_t value,
+                     bool counts) {
+  if (!counts || partition == nullptr || !info.volume_sectors) {
+    fields.Add(name, offset, length, Dec(value));
+    return;
   }
+  const bool ok = *info.volume_sectors <= partition->size;
+  fields.Checked(name, offset, length, Dec(value), ok,
+                 ok ? "fits the partition"
+                    : Dec(*info.volume_sectors) + " sectors, larger than the partition's " +
+                          Dec(partition->size));
 }
 
 // A check of the whole structure rather than of bytes in it: no offset to colour.
@@ -77,7 +83,9 @@ void AddCopyCheck(FieldList& fields, const FileSystemInfo& info, bool backup) {
       ok ? "backup equals the main boot sector" : "backup differs from the main boot sector");
 }
 
-void AddCommonBpb(FieldList& fields, const BiosParameterBlock& bpb, bool fat) {
+// The BIOS parameter block from offset 11 to 27; NTFS (`fat` false) keeps only some of it.
+void AddCommonBpb(FieldList& fields, const BiosParameterBlock& bpb, bool fat,
+                  const MapPartition* partition, const FileSystemInfo& info) {
   fields.Checked(
       "BytesPerSector", 11, 2, Dec(bpb.bytes_per_sector), IsBytesPerSector(bpb.bytes_per_sector),
       IsBytesPerSector(bpb.bytes_per_sector) ? "512 to 4096" : "512, 1024, 2048 or 4096 expected");
@@ -91,7 +99,8 @@ void AddCommonBpb(FieldList& fields, const BiosParameterBlock& bpb, bool fat) {
     fields.Checked("NumberOfFats", 16, 1, Dec(bpb.fat_count), fats_ok,
                    fats_ok ? "1 or 2" : "1 or 2 expected");
     fields.Add("RootEntries", 17, 2, Dec(bpb.root_entries));
-    fields.Add("TotalSectors16", 19, 2, Dec(bpb.total_sectors_16));
+    AddTotalSectors(fields, partition, info, "TotalSectors16", 19, 2, bpb.total_sectors_16,
+                    bpb.total_sectors_16 != 0);
   }
   const bool media_ok = bpb.media_descriptor == 0xF0 || bpb.media_descriptor >= 0xF8;
   fields.Checked("MediaDescriptor", 21, 1, HexValue(bpb.media_descriptor, 2), media_ok,
@@ -120,9 +129,10 @@ SectorStructure FatFields(const SectorPlace& place, std::span<const uint8_t> sec
   FieldList fields(sector, structure);
   fields.Add("Jump", 0, 3, BytesText(sector.first(3)));
   fields.Add("OEMName", 3, 8, TextOf(sector, 3, 8));
-  AddCommonBpb(fields, record.bpb, true);
-  AddPlacementChecks(fields, partition, info, 28, 4, record.bpb.hidden_sectors, 32, 4,
-                     record.bpb.total_sectors_32);
+  AddCommonBpb(fields, record.bpb, true, partition, info);
+  AddHiddenSectors(fields, partition, info, record.bpb.hidden_sectors);
+  AddTotalSectors(fields, partition, info, "TotalSectors32", 32, 4, record.bpb.total_sectors_32,
+                  record.bpb.total_sectors_16 == 0);
   if (fat32) {
     const Fat32Extension& x = record.fat32;
     fields.Checked("SectorsPerFat32", 36, 4, Dec(x.sectors_per_fat), x.sectors_per_fat > 0,
@@ -166,9 +176,9 @@ SectorStructure NtfsFields(const SectorPlace& place, std::span<const uint8_t> se
   FieldList fields(sector, structure);
   fields.Add("Jump", 0, 3, BytesText(sector.first(3)));
   fields.Checked("OEMName", 3, 8, TextOf(sector, 3, 8), true, "\"NTFS    \" present");
-  AddCommonBpb(fields, record.bpb, false);
-  AddPlacementChecks(fields, partition, info, 28, 4, record.bpb.hidden_sectors, 40, 8,
-                     record.total_sectors);
+  AddCommonBpb(fields, record.bpb, false, partition, info);
+  AddHiddenSectors(fields, partition, info, record.bpb.hidden_sectors);
+  AddTotalSectors(fields, partition, info, "TotalSectors", 40, 8, record.total_sectors, true);
   const uint64_t clusters = record.bpb.sectors_per_cluster == 0
                                 ? 0
                                 : record.total_sectors / record.bpb.sectors_per_cluster;
