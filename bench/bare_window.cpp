@@ -16,6 +16,7 @@
 
 #include "app/qt/main_controls.h"
 #include "app/qt/main_window.h"
+#include "app/qt/sectors_page.h"
 #include "app/qt/window_fonts.h"
 
 namespace {
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   c.page_control1->addTab(BuildPartitionBootRecordPage(c), QStringLiteral("Partition Boot Record"));
   c.page_control1->addTab(BuildSmartReportPage(c), QStringLiteral("SmartReport"));
   c.page_control1->addTab(BuildDiskMapPage(c), QStringLiteral("Disk Map"));
+  // The Sectors page reads its drive only when shown, as in the window.
+  c.page_control1->addTab(new bootlens::SectorsPage, QStringLiteral("Sectors"));
   c.page_control1->addTab(BuildAboutPage(c), QStringLiteral("About"));
   auto* box = new QVBoxLayout(&window);
   box->setContentsMargins(0, 0, 0, 0);

@@ -35,7 +35,12 @@ TEST(DiskMapCli, MapPrintsOneLinePerPartitionThenTheFindings) {
   for (int n = 1; n <= 7; ++n)
     EXPECT_EQ(titles[n].substr(0, 3), std::to_string(n) + "  ") << titles[n];
   EXPECT_NE(titles[1].find("vfat FAT16 \"SAMPLEFAT16\" 1234-ABCD"), std::string::npos);
-  EXPECT_EQ(lines.back(), "none");
+  // sfdisk put the logicals after their records, off the 1 MiB boundaries: nothing else is wrong.
+  EXPECT_EQ(lines.back().rfind("info    partition-not-mib-aligned: Partitions 5 (sector 113072), "
+                               "6 (sector 117232), 7 (sector 121392) start off a 1 MiB boundary",
+                               0),
+            0u)
+      << lines.back();
   EXPECT_EQ(lines[lines.size() - 2], "Findings :");
   // Without other options nothing of the window's report follows.
   EXPECT_EQ(run.text.find("Master Boot Record :"), std::string::npos);
@@ -98,7 +103,9 @@ TEST(DiskMapCli, GptImageOf4096ByteSectorsIsMappedInThem) {
   EXPECT_EQ(doc.at("sector_size_origin"), "GPT header");
   ASSERT_EQ(doc.at("partitions").size(), 1u);
   EXPECT_EQ(doc.at("partitions")[0].at("start"), 40);
-  EXPECT_TRUE(doc.at("findings").empty());
+  // 40 sectors of 4096 bytes are not a whole MiB; nothing else is found.
+  ASSERT_EQ(doc.at("findings").size(), 1u);
+  EXPECT_EQ(doc.at("findings")[0].at("code"), "partition-not-mib-aligned");
 }
 
 TEST(DiskMapWindow, PageFollowsTheDriveOnceShown) {

@@ -180,9 +180,9 @@ TEST(DiskMap, BootRecordFaultsGiveTheirFindings) {
     const std::set<std::string> codes = Codes(MapOf(c.bytes).map);
     EXPECT_EQ(codes.count(c.code), 1u) << c.name;
   }
-  // FAT16 under 0Eh, at its start and of its size, is fine.
-  EXPECT_TRUE(
-      MapOf(fat16_disk(0x0E, test::Fat16BootSector(test::kFat16Start, 64))).map.findings.empty());
+  // FAT16 under 0Eh, at its start and of its size, is fine; it only starts off 1 MiB.
+  EXPECT_EQ(Codes(MapOf(fat16_disk(0x0E, test::Fat16BootSector(test::kFat16Start, 64))).map),
+            std::set<std::string>{"partition-not-mib-aligned"});
 }
 
 TEST(DiskMap, EveryOverlappingPairIsListed) {
@@ -249,7 +249,8 @@ TEST(DiskMap, GptOn4096ByteSectors) {
   EXPECT_EQ(map.table_kind, TableKind::kGpt);
   ASSERT_EQ(map.partitions.size(), 1u);
   EXPECT_EQ(map.partitions[0].start, 40u);
-  EXPECT_TRUE(map.findings.empty()) << FindingLine(map.findings.front());
+  // 40 sectors of 4096 bytes are not a whole MiB; nothing else is found.
+  EXPECT_EQ(Codes(map), std::set<std::string>{"partition-not-mib-aligned"});
 }
 
 TEST(DiskMap, UnreadableSectorZeroIsAFinding) {

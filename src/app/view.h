@@ -50,6 +50,7 @@ enum class PageId {
   kPartitionBootRecord,
   kSmartReport,
   kDiskMap,
+  kSectors,
   kAbout,
 };
 enum class MbrPageId { kMbr, kPartitionTableContent };

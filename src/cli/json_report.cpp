@@ -9,6 +9,7 @@
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "cli/sector_report.h"
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
 #include "diskmap/disk_map_json.h"
@@ -131,7 +132,15 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
     // and the parts' panes each hold a megabyte.
     const DiskMap map = BuildDiskMap(*disk);
     status = ExplainMapReadFailures(err, options.drive, map) ? 1 : 0;
+    std::optional<std::vector<SectorPage>> pages;
+    if (options.sector) {
+      pages = ReadAskedSectors(options, *disk, map, err);
+      if (!pages)
+        return 2;
+    }
     document = DiskMapJson(map);
+    if (pages)
+      document["sectors"] = SectorPagesJson(*pages, disk->logical_sector_size);
   } else {
     document["error"] = "no drive " + std::to_string(options.drive);
     err << "bootlens-report: drive " << options.drive << " names no drive (see --list)\n";

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <string>
+
 #include "app/argument_scanner.h"
 
 namespace bootlens {
@@ -27,6 +29,12 @@ std::string ReportUsage() {
          "                     what is wrong; asked-for parts follow it\n"
          "  --json             print one JSON document instead of text: the disk map and\n"
          "                     the parts asked for (see docs/json-format.md)\n"
+         "  --sector LBA       print sector LBA as hexdump -C does, then the structure in\n"
+         "                     it field by field with each field's check; LBA is decimal,\n"
+         "                     hex (0x800, 800h) or a name: mbr, gpt, backup-gpt, pN (first\n"
+         "                     sector of partition N), ebrN (Nth extended boot record),\n"
+         "                     each with +K for K sectors further (p4+2)\n"
+         "  --count N          with --sector, N sectors from LBA on (1 to 256, default 1)\n"
          "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
          "                     the NVMe health log or the SCSI log pages (read only; needs\n"
          "                     root)\n"
@@ -34,12 +42,13 @@ std::string ReportUsage() {
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "Exit status: 0 when sector 0 was read, 1 when it was not or the log file could not\n"
-         "be written, 2 for bad usage.\n";
+         "Exit status: 0 when sector 0 was read, 1 when it was not, the log file could not\n"
+         "be written or a --sector could not be read, 2 for bad usage.\n";
 }
 
 ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
   ReportOptions options;
+  bool count_given = false;
   ArgumentScanner scan(args);
   while (scan.Next()) {
     const std::string& arg = scan.Current();
@@ -84,6 +93,20 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.json = true;
     } else if (arg == "--health") {
       options.health = true;
+    } else if (arg == "--sector") {
+      auto text = scan.Value();
+      if (!text)
+        return {std::nullopt, "--sector needs a sector address"};
+      options.sector = *text;
+    } else if (arg == "--count") {
+      auto text = scan.Value();
+      const std::optional<int> count = text ? ParseInt(*text) : std::nullopt;
+      if (!count || *count < 1 || *count > static_cast<int>(kMaxSectorCount)) {
+        return {std::nullopt, "--count takes 1 to " + std::to_string(kMaxSectorCount) +
+                                  " sectors, not '" + text.value_or("") + "'"};
+      }
+      options.sector_count = static_cast<uint32_t>(*count);
+      count_given = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {
@@ -94,6 +117,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "unknown option '" + arg + "'"};
     }
   }
+  if (count_given && !options.sector)
+    return {std::nullopt, "--count goes with --sector"};
   return {options, ""};
 }
 

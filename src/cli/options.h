@@ -21,10 +21,15 @@ struct ReportOptions {
   bool json = false;
   bool health = false;
   bool list = false;
+  std::optional<std::string> sector;  // --sector: an address as ParseLba reads it
+  uint32_t sector_count = 1;          // --count, 1 to kMaxSectorCount
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;
 };
+
+// The most sectors one --sector prints: 128 KiB of 512-byte sectors, 1 MiB of 4096-byte ones.
+constexpr uint32_t kMaxSectorCount = 256;
 
 struct ParsedOptions {
   std::optional<ReportOptions> options;

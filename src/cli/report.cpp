@@ -8,6 +8,7 @@
 #include "app/memory_view.h"
 #include "cli/json_report.h"
 #include "cli/read_failure_lines.h"
+#include "cli/sector_report.h"
 #include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
@@ -145,6 +146,12 @@ void PrintDriveList(std::ostream& out) {
 int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
   if (options.json)
     return PrintJsonReport(options, out, err);
+  if (options.sector) {
+    const int status = PrintSectorReport(options, out, err);
+    if (status == 2 || (!options.map && !AskedForReportParts(options)))
+      return status;
+    out << '\n';
+  }
   if (options.map) {
     const int status = PrintDiskMap(options, out, err);
     if (!AskedForReportParts(options)) {

@@ -9,6 +9,7 @@
 #include "diskio/blkid_superblock_probe.h"
 #include "diskio/little_endian.h"
 #include "diskmap/disk_map_findings.h"
+#include "diskmap/disk_map_gaps.h"
 #include "diskmap/file_system_probe.h"
 #include "diskmap/partition_device_name.h"
 #include "partitions/extended_chain.h"
@@ -178,6 +179,9 @@ void Finish(const DiskContext& disk, DiskMap& map) {
   map.unreadable_sectors = disk.unreadable->SectorCount();
   map.gone_error = disk.unreadable->GoneError();
   map.gone_at = disk.unreadable->GoneAt();
+  // Free space is known only where a table was read.
+  if (map.sector_zero_error == 0 || map.gpt)
+    map.gaps = FindGaps(map);
   AddDiskMapFindings(map);
 }
 

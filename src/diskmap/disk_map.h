@@ -78,6 +78,21 @@ struct ChainSummary {
   std::vector<uint64_t> unsigned_records;  // records without the 55h AAh signature
 };
 
+// Unallocated space of at least this much is listed; less is what alignment leaves between
+// partitions, not room for one.
+constexpr uint64_t kMinGapBytes = 1024 * 1024;
+
+// A run of sectors no partition takes: on the disk's usable sectors (between the GPT's first
+// and last usable ones, or after sector 0 of an MBR disk), or inside an extended partition
+// between its logical partitions and their boot records.
+struct MapGap {
+  uint64_t start = 0;
+  uint64_t size = 0;  // sectors, never 0
+  bool inside_extended = false;
+
+  uint64_t End() const { return start + size - 1; }
+};
+
 // "ends at its last record", "stopped: a link back to sector 1234", ...
 std::string ChainEndText(const ChainSummary& chain);
 
@@ -103,6 +118,7 @@ struct DiskMap {
   std::optional<FileSystemInfo> sector_zero_filesystem;  // a boot record at sector 0
 
   std::vector<MapPartition> partitions;
+  std::vector<MapGap> gaps;  // in order of sector, each of kMinGapBytes or more
   std::vector<Finding> findings;
 
   // What the disk could not be read at while the map was built, and whether it went away.

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "diskio/system_error.h"
+#include "diskmap/alignment_findings.h"
 #include "diskmap/file_system_type_match.h"
 #include "text/number_format.h"
 
@@ -444,6 +445,7 @@ void AddDiskMapFindings(DiskMap& map) {
     if (p.filesystem)
       CheckFileSystem(map, p, *p.filesystem);
   }
+  AddAlignmentFindings(map);
   CheckReadState(map);
 }
 

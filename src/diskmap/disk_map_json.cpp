@@ -179,6 +179,15 @@ json DiskMapJson(const DiskMap& map) {
   for (const MapPartition& p : map.partitions)
     partitions.push_back(PartitionJson(p));
   j["partitions"] = std::move(partitions);
+  json gaps = json::array();
+  for (const MapGap& gap : map.gaps) {
+    gaps.push_back({{"start", gap.start},
+                    {"end", gap.End()},
+                    {"size", gap.size},
+                    {"size_bytes", gap.size * map.logical_sector_size},
+                    {"inside_extended", gap.inside_extended}});
+  }
+  j["gaps"] = std::move(gaps);
   json findings = json::array();
   for (const Finding& f : map.findings) {
     findings.push_back({{"severity", SeverityText(f.severity)},

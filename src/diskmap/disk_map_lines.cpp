@@ -8,7 +8,6 @@
 #include "text/number_format.h"
 
 namespace bootlens {
-namespace {
 
 std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
   std::string text;
@@ -19,6 +18,8 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
   }
   return text;
 }
+
+namespace {
 
 std::string ErrorText(int error_number) {
   return SystemErrorText(SystemErrorFromErrno(error_number));
@@ -209,6 +210,12 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
     lines.push_back(Padded("Chain", 12) + ": extended partition " + std::to_string(chain.slot) +
                     ", " + Dec(chain.records) + " records, " + ChainEndText(chain) +
                     (chain.read_error != 0 ? ": " + ErrorText(chain.read_error) : ""));
+  }
+  for (const MapGap& gap : map.gaps) {
+    lines.push_back(Padded("Free", 12) + ": sectors " + Dec(gap.start) + " to " + Dec(gap.End()) +
+                    ", " + Dec(gap.size) + " sectors (" +
+                    IecSize(gap.size * map.logical_sector_size) + ")" +
+                    (gap.inside_extended ? ", inside the extended partition" : ""));
   }
 
   lines.push_back("");

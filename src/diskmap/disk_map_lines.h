@@ -7,6 +7,9 @@
 
 namespace bootlens {
 
+// The texts that are not empty, `separator` between them.
+std::string Join(const std::vector<std::string>& parts, const std::string& separator);
+
 // The column titles of the partition table and one row of cells per partition, shared by
 // the text report and the window's table.
 std::vector<std::string> PartitionColumnTitles();

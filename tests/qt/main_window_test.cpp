@@ -430,7 +430,8 @@ class MainWindowTest : public QObject {
     }
 
     const QStringList pages = {"Main Page",   "Master Boot Record", "Partition Boot Record",
-                               "SmartReport", "Disk Map",           "About"};
+                               "SmartReport", "Disk Map",           "Sectors",
+                               "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i)

@@ -87,6 +87,30 @@ class ScreenshotTest : public QObject {
              qPrintable(window.error_output));
   }
 
+  // The two pages that draw the disk and its sectors, each different from the main page.
+  void drawsTheDiskMapAndSectorsPages() {
+    const QString image = Image(test::ThreePartitionDisk(), "disk.img");
+    const QString main_png = Output("main.png");
+    QCOMPARE(RunWindow({"--screenshot", main_png, image}).exit_code, 0);
+    const QImage main_picture(main_png);
+    for (const QStringList& args :
+         {QStringList{"--page", "disk-map"}, QStringList{"--page", "sectors"},
+          QStringList{"--sector", "p2"}}) {
+      const QString png = Output("page.png");
+      const Run run = RunWindow(QStringList{"--screenshot", png} + args + QStringList{image});
+      QVERIFY2(run.exit_code == 0, qPrintable(args.join(' ') + ": " + run.error_output));
+      const QImage picture(png);
+      QCOMPARE(picture.size(), QSize(900, 676));
+      QVERIFY2(picture != main_picture, qPrintable(args.join(' ')));
+    }
+    const Run past = RunWindow({"--screenshot", Output("x.png"), "--sector", "256", image});
+    QCOMPARE(past.exit_code, 1);
+    QVERIFY2(past.error_output.contains(
+                 QStringLiteral("--sector '256': sector 256 is past the end of the disk: its "
+                                "last sector is 255")),
+             qPrintable(past.error_output));
+  }
+
   void helpNeedsNoDisplay() {
     const Run help = RunWindow({"--help"});
     QCOMPARE(help.exit_code, 0);

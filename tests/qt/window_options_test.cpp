@@ -35,6 +35,7 @@ class WindowOptionsTest : public QObject {
         {"pbr", ScreenshotPage::kPartitionBootRecord},
         {"smart", ScreenshotPage::kSmart},
         {"disk-map", ScreenshotPage::kDiskMap},
+        {"sectors", ScreenshotPage::kSectors},
         {"health", ScreenshotPage::kHealth},
         {"about", ScreenshotPage::kAbout}};
     for (const auto& [name, page] : names) {
@@ -49,14 +50,16 @@ class WindowOptionsTest : public QObject {
     QTest::newRow("no file") << QStringList{"--screenshot"} << "--screenshot needs a file name";
     QTest::newRow("bad page")
         << QStringList{"--screenshot", "x.png", "--page", "Main"}
-        << "--page takes main, mbr, partition-table, pbr, smart, health, disk-map "
+        << "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors "
            "or about, not 'Main'";
     QTest::newRow("partition 0") << QStringList{"--screenshot", "x.png", "--partition", "0"}
                                  << "--partition takes a number from 1 to 4, not '0'";
     QTest::newRow("partition 12") << QStringList{"--screenshot", "x.png", "--partition", "12"}
                                   << "--partition takes a number from 1 to 4, not '12'";
     QTest::newRow("page alone") << QStringList{"--page", "mbr"}
-                                << "--page and --partition go with --screenshot";
+                                << "--page, --partition and --sector go with --screenshot";
+    QTest::newRow("sector alone") << QStringList{"--sector", "gpt"}
+                                  << "--page, --partition and --sector go with --screenshot";
     QTest::newRow("unknown") << QStringList{"--drive", "1"} << "unknown option '--drive'";
   }
 

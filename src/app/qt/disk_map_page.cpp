@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt/control_factory.h"
+#include "app/qt/disk_bar_widget.h"
 #include "app/qt/main_controls.h"
 #include "app/qt/window_fonts.h"
 
@@ -19,6 +20,8 @@ QWidget* BuildDiskMapPage(MainControls& c) {
   box->addWidget(
       MakePane(c, PaneId::kDiskMapSummary, "MemoDiskMapSummary", {true, ScrollBars::kHorizontal}));
   c.panes.at(PaneId::kDiskMapSummary)->setFixedHeight(110);
+  c.disk_bar = new DiskBarWidget(page);
+  box->addWidget(c.disk_bar);
 
   c.disk_map_table = new QTableWidget(page);
   c.disk_map_table->setObjectName(QStringLiteral("TableDiskMap"));

@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/qt/banner_image.h"
+#include "app/qt/disk_bar_widget.h"
 #include "app/qt/qt_main_view.h"
+#include "app/qt/sectors_page.h"
 #include "app/qt/window_fonts.h"
 #include "build_info.h"
 
@@ -48,6 +50,8 @@ void MainWindow::BuildControls() {
                                   QStringLiteral("Partition Boot Record"));
   controls_.page_control1->addTab(BuildSmartReportPage(controls_), QStringLiteral("SmartReport"));
   controls_.page_control1->addTab(BuildDiskMapPage(controls_), QStringLiteral("Disk Map"));
+  controls_.sectors_page = new SectorsPage;
+  controls_.page_control1->addTab(controls_.sectors_page, QStringLiteral("Sectors"));
   controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));
@@ -61,8 +65,12 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BindEvents() {
-  connect(controls_.spin_edit1, &QSpinBox::valueChanged, this,
-          [this] { form_->SpinEdit1Change(); });
+  connect(controls_.spin_edit1, &QSpinBox::valueChanged, this, [this] {
+    form_->SpinEdit1Change();
+    if (disk_map_opened_)
+      ShowDiskBar();
+    controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
+  });
   for (int n = 1; n <= 4; ++n) {
     connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked, this,
             [this, n] { form_->AnalyzePartitionsClick(PartitionButton(n)); });
@@ -80,15 +88,27 @@ void MainWindow::BindEvents() {
     if (index == static_cast<int>(PageId::kDiskMap) && !disk_map_opened_) {
       disk_map_opened_ = true;
       form_->ShowDiskMap();
+      ShowDiskBar();
     }
   });
-  connect(controls_.disk_map_table, &QTableWidget::currentCellChanged, this,
-          [this](int row) { form_->DiskMapRowSelected(row); });
+  connect(controls_.disk_map_table, &QTableWidget::currentCellChanged, this, [this](int row) {
+    form_->DiskMapRowSelected(row);
+    controls_.disk_bar->SelectPartition(row);
+  });
+  // A partition picked on the bar is picked in the table, which shows its details.
+  connect(controls_.disk_bar, &DiskBarWidget::partitionActivated, this,
+          [this](int row) { controls_.disk_map_table->setCurrentCell(row, 0); });
   connect(controls_.button_health, &QToolButton::clicked, this,
           [this] { form_->ButtonHealthClick(); });
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
   connect(controls_.image1, &BannerImage::clicked, this,
           [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });
+}
+
+void MainWindow::ShowDiskBar() {
+  const std::optional<DiskMap>& map = form_->CurrentDiskMap();
+  controls_.disk_bar->SetMap(map ? &*map : nullptr);
+  controls_.disk_bar->SelectPartition(controls_.disk_map_table->currentRow());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

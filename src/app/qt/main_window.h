@@ -41,6 +41,8 @@ class MainWindow : public QWidget {
  private:
   void BuildControls();
   void BindEvents();
+  // The drawn disk of the map the Disk Map page shows.
+  void ShowDiskBar();
 
   WindowServices services_;
   MainControls controls_;

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/qt/main_window.h"
+#include "app/qt/sectors_page.h"
 
 namespace bootlens {
 namespace {
@@ -32,6 +33,9 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
     case ScreenshotPage::kDiskMap:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kDiskMap));
       break;
+    case ScreenshotPage::kSectors:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSectors));
+      break;
     case ScreenshotPage::kHealth:
       controls.button_health->click();
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));
@@ -57,6 +61,12 @@ std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
   }
   if (options.page)
     ShowPage(controls, *options.page);
+  if (options.sector) {
+    ShowPage(controls, ScreenshotPage::kSectors);
+    SectorBrowser& browser = controls.sectors_page->Browser();
+    if (!browser.GoTo(*options.sector))
+      return "--sector '" + *options.sector + "': " + browser.AddressError();
+  }
   QApplication::processEvents();
 
   const QPixmap picture = window.grab();

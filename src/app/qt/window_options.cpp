@@ -14,6 +14,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"pbr", ScreenshotPage::kPartitionBootRecord},
     {"smart", ScreenshotPage::kSmart},
     {"disk-map", ScreenshotPage::kDiskMap},
+    {"sectors", ScreenshotPage::kSectors},
     {"health", ScreenshotPage::kHealth},
     {"about", ScreenshotPage::kAbout},
 };
@@ -29,7 +30,8 @@ std::optional<ScreenshotPage> PageNamed(const std::string& name) {
 }  // namespace
 
 std::string WindowUsage() {
-  return "Usage: bootlens [--sector-size N] [--screenshot FILE [--page NAME] [--partition N]]\n"
+  return "Usage: bootlens [--sector-size N]\n"
+         "               [--screenshot FILE [--page NAME] [--partition N] [--sector LBA]]\n"
          "               [PATH]...\n"
          "Opens the Bootlens window: the first sectors of a disk, below any file system.\n"
          "\n"
@@ -39,9 +41,11 @@ std::string WindowUsage() {
          "  --screenshot FILE  start as usual, write the window as a PNG picture and exit\n"
          "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
-         "                     smart, health (the drive health view, read first), disk-map\n"
-         "                     or about\n"
+         "                     smart, health (the drive health view, read first), disk-map,\n"
+         "                     sectors or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
+         "  --sector LBA       with --screenshot: show the Sectors page at sector LBA (a\n"
+         "                     number, 0x800, 800h, mbr, gpt, backup-gpt, pN, ebrN, p4+2)\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
          "  --help             show this help and exit\n"
@@ -67,8 +71,8 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       options.page = PageNamed(*name);
       if (!options.page) {
         return {std::nullopt,
-                "--page takes main, mbr, partition-table, pbr, smart, health, disk-map or about, "
-                "not '" +
+                "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors "
+                "or about, not '" +
                     *name + "'"};
       }
     } else if (arg == "--sector-size") {
@@ -81,6 +85,11 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       if (!partition.number)
         return {std::nullopt, partition.error};
       options.partition = partition.number;
+    } else if (arg == "--sector") {
+      auto address = scan.Value();
+      if (!address)
+        return {std::nullopt, "--sector needs a sector address"};
+      options.sector = *address;
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
@@ -89,8 +98,8 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "unknown option '" + arg + "'"};
     }
   }
-  if (options.screenshot.empty() && (options.page || options.partition)) {
-    return {std::nullopt, "--page and --partition go with --screenshot"};
+  if (options.screenshot.empty() && (options.page || options.partition || options.sector)) {
+    return {std::nullopt, "--page, --partition and --sector go with --screenshot"};
   }
   return {options, ""};
 }

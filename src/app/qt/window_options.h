@@ -18,6 +18,7 @@ enum class ScreenshotPage {
   kSmart,
   kHealth,
   kDiskMap,
+  kSectors,
   kAbout,
 };
 
@@ -25,6 +26,7 @@ struct WindowOptions {
   std::string screenshot;  // PNG file to write; empty for the interactive window
   std::optional<ScreenshotPage> page;
   std::optional<int> partition;         // partition button 1..4 to click first
+  std::optional<std::string> sector;    // the sector the Sectors page goes to
   std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
   bool help = false;
   bool version = false;

@@ -1,0 +1,95 @@
+#include "diskmap/disk_map_gaps.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace bootlens {
+namespace {
+
+using Extent = std::pair<uint64_t, uint64_t>;  // first and last sector
+
+// The runs of [first, last] that no extent covers, of `min_sectors` or more.
+void AddFreeRuns(std::vector<Extent> taken, uint64_t first, uint64_t last, uint64_t min_sectors,
+                 bool inside_extended, std::vector<MapGap>& gaps) {
+  std::sort(taken.begin(), taken.end());
+  uint64_t next = first;  // the first sector not yet known to be taken
+  auto add = [&](uint64_t start, uint64_t end) {
+    if (end >= start && end - start + 1 >= min_sectors)
+      gaps.push_back({start, end - start + 1, inside_extended});
+  };
+  for (const auto& [start, end] : taken) {
+    if (end < next || start > last)
+      continue;
+    if (start > next)
+      add(next, start - 1);
+    if (end >= last)
+      return;
+    next = std::max(next, end + 1);
+  }
+  add(next, last);
+}
+
+// The sectors partitions may use: the GPT's usable range, or all but sector 0 of an MBR.
+std::optional<Extent> UsableSectors(const DiskMap& map) {
+  const uint64_t last = map.sector_count - 1;
+  switch (map.table_kind) {
+    case TableKind::kGpt:
+    case TableKind::kHybrid: {
+      const GptCopy* copy = map.gpt ? map.gpt->Chosen() : nullptr;
+      if (copy == nullptr)
+        return std::nullopt;
+      const GptHeader& header = *copy->header;
+      if (header.first_usable_lba > header.last_usable_lba || header.first_usable_lba > last)
+        return std::nullopt;
+      return Extent{header.first_usable_lba, std::min(header.last_usable_lba, last)};
+    }
+    case TableKind::kMbr:
+      return last >= 1 ? std::optional(Extent{1, last}) : std::nullopt;
+    case TableKind::kBlank:
+      return Extent{0, last};
+    case TableKind::kBootRecord:
+    case TableKind::kUnknown:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<MapGap> FindGaps(const DiskMap& map) {
+  std::vector<MapGap> gaps;
+  if (map.size_error != 0 || map.sector_count == 0 || map.sector_zero_error != 0)
+    return gaps;
+  const std::optional<Extent> usable = UsableSectors(map);
+  if (!usable)
+    return gaps;
+  const uint64_t min_sectors = std::max<uint64_t>(kMinGapBytes / map.logical_sector_size, 1);
+  std::vector<Extent> top;
+  for (const MapPartition& p : map.partitions) {
+    if (p.size > 0 && p.scheme != PartitionScheme::kLogical)
+      top.emplace_back(p.start, p.End());
+  }
+  AddFreeRuns(top, usable->first, usable->second, min_sectors, false, gaps);
+
+  for (const MapPartition& extended : map.partitions) {
+    if (extended.scheme != PartitionScheme::kExtended || extended.size == 0 ||
+        extended.start > usable->second)
+      continue;
+    std::vector<Extent> inside;
+    for (const MapPartition& p : map.partitions) {
+      if (p.scheme != PartitionScheme::kLogical || p.table_sector < extended.start ||
+          p.table_sector > extended.End())
+        continue;
+      inside.emplace_back(p.table_sector, p.table_sector);
+      if (p.size > 0)
+        inside.emplace_back(p.start, p.End());
+    }
+    AddFreeRuns(std::move(inside), extended.start, std::min(extended.End(), usable->second),
+                min_sectors, true, gaps);
+  }
+  std::sort(gaps.begin(), gaps.end(),
+            [](const MapGap& a, const MapGap& b) { return a.start < b.start; });
+  return gaps;
+}
+
+}  // namespace bootlens

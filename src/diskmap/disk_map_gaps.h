@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+#include "diskmap/disk_map.h"
+
+namespace bootlens {
+
+// The unallocated runs of kMinGapBytes or more of a map whose partitions are read: on the
+// disk's usable sectors beside the primary, extended and GPT partitions, and inside each
+// extended partition beside its logical partitions and their boot records. None when the
+// disk's size is unknown or it holds no partition table.
+std::vector<MapGap> FindGaps(const DiskMap& map);
+
+}  // namespace bootlens

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diskio/disk_context.h"
+#include "diskmap/disk_map.h"
+#include "sectorview/sector_structure.h"
+
+namespace bootlens {
+
+// One logical sector as read for the browser and the report: its bytes and what they hold,
+// or, when the read failed, the error and no bytes at all.
+struct SectorPage {
+  uint64_t lba = 0;
+  std::vector<uint8_t> bytes;  // the whole logical sector; empty when the read failed
+  int read_error = 0;          // errno of the failed read
+  std::string error_text;      // "/dev/sdb: sector 1234 could not be read: Input/output error"
+  SectorStructure structure;
+
+  bool Read() const { return read_error == 0; }
+};
+
+// Reads logical sector `lba` of `disk` and recognises what it holds.
+SectorPage ReadSectorPage(const DiskContext& disk, const DiskMap& map, uint64_t lba);
+
+// "sector 1234 is past the end of the disk: its last sector is 1000"; empty when `lba` is a
+// sector of the disk. A disk of unknown size takes every address.
+std::string SectorPastEndText(const DiskMap& map, uint64_t lba);
+
+}  // namespace bootlens
