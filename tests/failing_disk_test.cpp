@@ -17,10 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string ErrText(int error_number) {
-  return SystemErrorText(SystemErrorFromErrno(error_number));
-}
-
 // A GPT disk of 8 MiB (16384 sectors) made by sfdisk: two partitions at 2048 and 6144.
 const std::vector<uint8_t>& GptDiskBytes() {
   static const std::vector<uint8_t> bytes = [] {
@@ -131,12 +127,12 @@ TEST(FailingDisk, MapTextSaysUnreadableWhereItSaidNone) {
   source->FailMedium(2048 * 512, EIO);
   ScopedActiveCatalogue catalogue(test::CatalogueOf({source}));
   const test::ReportRun run = test::ReportInProcess({"--map"});
-  EXPECT_TRUE(test::HasLine(run.out, "GPT backup  : unreadable at sector 16383: " + ErrText(EIO)))
+  EXPECT_TRUE(test::HasLine(run.out, "GPT backup  : unreadable at sector 16383: " + ErrnoText(EIO)))
       << run.text;
   bool column = false;
   for (const auto& line : run.out)
     column = column || (line.rfind("1 ", 0) == 0 &&
-                        line.find("unreadable (" + ErrText(EIO) + ")") != std::string::npos);
+                        line.find("unreadable (" + ErrnoText(EIO) + ")") != std::string::npos);
   EXPECT_TRUE(column) << run.text;
 }
 
@@ -149,14 +145,14 @@ TEST(FailingDisk, AnUnreadableBootRecordIsNamedAndNeverDecoded) {
   EXPECT_NE(run.err.find("Error while reading Partition 1 Boot Sector"), std::string::npos);
   EXPECT_NE(run.err.find("bootlens-report: drive 0 (/dev/failing): the boot record of partition "
                          "1 at sector " +
-                         sector + " could not be read: " + ErrText(EIO)),
+                         sector + " could not be read: " + ErrnoText(EIO)),
             std::string::npos)
       << run.err;
   EXPECT_TRUE(test::HasLine(run.out, "No dump: the boot record of partition 1 at sector " + sector +
-                                         " could not be read: " + ErrText(EIO) + "."))
+                                         " could not be read: " + ErrnoText(EIO) + "."))
       << run.text;
   EXPECT_TRUE(
-      test::HasLine(run.out, "Boot record unreadable at sector " + sector + ": " + ErrText(EIO)));
+      test::HasLine(run.out, "Boot record unreadable at sector " + sector + ": " + ErrnoText(EIO)));
   // No field of a zero buffer is shown as the boot record.
   for (const auto& line : run.out)
     EXPECT_EQ(line.rfind("BytesPerSec", 0), std::string::npos) << line;
@@ -196,7 +192,7 @@ TEST(FailingDisk, ADriveThatCannotBeOpenedIsNoUnreadableSector) {
       args.push_back("1");
     const test::ReportRun run = test::ReportInProcess(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("(/dev/gone): could not be opened: " + ErrText(ENOENT)),
+    EXPECT_NE(run.err.find("(/dev/gone): could not be opened: " + ErrnoText(ENOENT)),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("sector 0 could not be read"), std::string::npos) << run.err;
@@ -216,7 +212,7 @@ TEST(MissingLibblkid, IsNamedWithTheLoadersReason) {
       layout.err.find("libblkid could not be loaded: " + (dir.path() / "libblkid.so.1").string()),
       std::string::npos)
       << layout.err;
-  EXPECT_EQ(layout.err.find(ErrText(EIO)), std::string::npos) << layout.err;
+  EXPECT_EQ(layout.err.find(ErrnoText(EIO)), std::string::npos) << layout.err;
   // The raw view needs no libblkid.
   EXPECT_TRUE(test::HasLine(layout.out, "PartitionCount  = 16")) << layout.text;
 

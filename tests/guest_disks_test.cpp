@@ -234,8 +234,9 @@ TEST(GuestDisks, FailingDisksLoseOnlyWhatTheirBadSectorsHold) {
     return it == guest.disks.end() ? none : it->second;
   };
   auto exit_of = [&guest](const std::string& disk, int n) {
-    const auto it = guest.exits.find(disk + "#" + std::to_string(n));
-    return it == guest.exits.end() ? std::string("none") : it->second;
+    return guest.exits.count(disk + "#" + std::to_string(n))
+               ? guest.exits.at(disk + "#" + std::to_string(n))
+               : std::string("none");
   };
 
   // The throttled disk has no bad sector: slow, but whole. Its rows are the truth.

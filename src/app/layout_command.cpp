@@ -26,8 +26,7 @@ void MainForm::ButtonIOCLTClick() {
       view_.ShowMessage("The extended partition at sector " + Dec(cut.base) +
                         ": its chain stops at the extended boot record at sector " +
                         Dec(cut.sector) + ", which could not be read:\n" +
-                        SystemErrorText(SystemErrorFromErrno(cut.error_number)) +
-                        "\nThe entries before it are shown.");
+                        ErrnoText(cut.error_number) + "\nThe entries before it are shown.");
     }
   });
 }

@@ -4,13 +4,6 @@
 #include "text/number_format.h"
 
 namespace bootlens {
-namespace {
-
-std::string ErrorText(int error_number) {
-  return SystemErrorText(SystemErrorFromErrno(error_number));
-}
-
-}  // namespace
 
 std::string DriveLinePrefix(int drive_number, const std::string& location) {
   return "bootlens-report: drive " + std::to_string(drive_number) + " (" + location + "): ";
@@ -20,16 +13,16 @@ bool ExplainMapReadFailures(std::ostream& err, int drive_number, const DiskMap& 
   const std::string prefix = DriveLinePrefix(drive_number, map.location);
   bool said = false;
   if (map.open_failed) {
-    err << prefix << "could not be opened: " << ErrorText(map.sector_zero_error) << '\n';
+    err << prefix << "could not be opened: " << ErrnoText(map.sector_zero_error) << '\n';
     return true;
   }
   if (map.gone_error != 0) {
     err << prefix << "the disk went away at sector " << Dec(map.gone_at) << " ("
-        << ErrorText(map.gone_error) << "); the report holds what was read before\n";
+        << ErrnoText(map.gone_error) << "); the report holds what was read before\n";
     said = true;
   }
   if (map.sector_zero_error != 0 && map.gone_error == 0) {
-    err << prefix << "sector 0 could not be read: " << ErrorText(map.sector_zero_error) << '\n';
+    err << prefix << "sector 0 could not be read: " << ErrnoText(map.sector_zero_error) << '\n';
     said = true;
   }
   if (map.unreadable_sectors > 0) {
@@ -37,7 +30,7 @@ bool ExplainMapReadFailures(std::ostream& err, int drive_number, const DiskMap& 
         << (map.unreadable_sectors == 1 ? " sector" : " sectors") << " could not be read";
     if (!map.unreadable.empty())
       err << ", the first at sector " << Dec(map.unreadable.front().first) << ": "
-          << ErrorText(map.unreadable.front().error_number);
+          << ErrnoText(map.unreadable.front().error_number);
     err << " (see the findings)\n";
     said = true;
   }

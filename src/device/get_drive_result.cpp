@@ -23,10 +23,6 @@ namespace {
 constexpr uint8_t kDriverNoError = 0;
 constexpr uint8_t kDriverControllerError = 1;
 
-std::string ErrnoText(int error_number) {
-  return SystemErrorText(SystemErrorFromErrno(error_number));
-}
-
 bool ReadStorageDescriptor(DeviceChannel& channel, TDriveResult& result) {
   const StorageDescriptorAnswer answer = channel.QueryStorageDescriptor();
   if (answer.error_number != 0) {

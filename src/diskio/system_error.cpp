@@ -95,4 +95,8 @@ std::string SystemErrorText(int32_t code) {
   return "";
 }
 
+std::string ErrnoText(int error_number) {
+  return SystemErrorText(SystemErrorFromErrno(error_number));
+}
+
 }  // namespace bootlens

@@ -46,4 +46,7 @@ int32_t SystemErrorFromErrno(int error_number);
 // characters, without a trailing line break; empty when the code has no message.
 std::string SystemErrorText(int32_t code);
 
+// The text of the system error code behind an errno: SystemErrorText(SystemErrorFromErrno(e)).
+std::string ErrnoText(int error_number);
+
 }  // namespace bootlens

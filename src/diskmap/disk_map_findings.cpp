@@ -19,10 +19,6 @@ void Add(DiskMap& map, Severity severity, std::string code, std::string text,
       {severity, std::move(code), std::move(text), std::move(sectors), error_number});
 }
 
-std::string ErrorText(int error_number) {
-  return SystemErrorText(SystemErrorFromErrno(error_number));
-}
-
 std::string PartitionName(const MapPartition& p) {
   return "partition " + std::to_string(p.number);
 }
@@ -110,7 +106,7 @@ void CheckChains(DiskMap& map) {
         break;
       case ChainEnd::kReadError:
         Add(map, Severity::kError, "chain-read-error",
-            which + " " + ChainEndText(chain) + ": " + ErrorText(chain.read_error) + ".",
+            which + " " + ChainEndText(chain) + ": " + ErrnoText(chain.read_error) + ".",
             {chain.stop_position}, chain.read_error);
         break;
     }
@@ -156,7 +152,7 @@ void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
     if (copy.read_error != 0 && copy.read_error != ENXIO) {
       Add(map, Severity::kError, "gpt-header-unreadable",
           "The " + name + " GPT header at sector " + Dec(copy.lba) +
-              " could not be read: " + ErrorText(copy.read_error) + ".",
+              " could not be read: " + ErrnoText(copy.read_error) + ".",
           {copy.lba}, copy.read_error);
     } else {
       Add(map, Severity::kError, primary ? "gpt-primary-missing" : "gpt-backup-missing",
@@ -193,7 +189,7 @@ void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
   if (copy.array.read_error != 0) {
     Add(map, Severity::kError, "gpt-array-unreadable",
         "The " + name + " GPT entry array at sector " + Dec(h.entries_lba) +
-            " could not be read: " + ErrorText(copy.array.read_error) + ".",
+            " could not be read: " + ErrnoText(copy.array.read_error) + ".",
         {h.entries_lba}, copy.array.read_error);
   } else if (copy.array.crc_checked && !copy.array.crc_ok) {
     Add(map, Severity::kError, "gpt-array-crc",
@@ -378,7 +374,7 @@ void CheckReadState(DiskMap& map) {
     const FileSystemInfo& fs = *p.filesystem;
     Add(map, Severity::kError, "boot-record-unreadable",
         "The boot record of " + PartitionName(p) + " at sector " + Dec(fs.read_sector) +
-            " could not be read: " + ErrorText(fs.read_error) + ".",
+            " could not be read: " + ErrnoText(fs.read_error) + ".",
         {fs.read_sector}, fs.read_error);
     named.push_back(fs.read_sector);
   }
@@ -390,7 +386,7 @@ void CheckReadState(DiskMap& map) {
     Add(map, Severity::kError, "sectors-unreadable",
         (run.Count() == 1 ? "Sector " + Dec(run.first)
                           : "Sectors " + Dec(run.first) + "-" + Dec(run.last)) +
-            " could not be read: " + ErrorText(run.error_number) + ".",
+            " could not be read: " + ErrnoText(run.error_number) + ".",
         run.Count() == 1 ? std::vector<uint64_t>{run.first}
                          : std::vector<uint64_t>{run.first, run.last},
         run.error_number);
@@ -401,7 +397,7 @@ void CheckReadState(DiskMap& map) {
   }
   if (map.gone_error != 0) {
     Add(map, Severity::kError, "disk-gone",
-        "The disk went away at sector " + Dec(map.gone_at) + " (" + ErrorText(map.gone_error) +
+        "The disk went away at sector " + Dec(map.gone_at) + " (" + ErrnoText(map.gone_error) +
             "); what follows it was not read.",
         {map.gone_at}, map.gone_error);
   }
@@ -412,11 +408,11 @@ void CheckReadState(DiskMap& map) {
 void AddDiskMapFindings(DiskMap& map) {
   if (map.open_failed) {
     Add(map, Severity::kError, "open-failed",
-        "The disk could not be opened: " + ErrorText(map.sector_zero_error) + ".", {},
+        "The disk could not be opened: " + ErrnoText(map.sector_zero_error) + ".", {},
         map.sector_zero_error);
   } else if (map.sector_zero_error != 0) {
     Add(map, Severity::kError, "sector-zero-unreadable",
-        "Sector 0 could not be read: " + ErrorText(map.sector_zero_error) + ".", {0},
+        "Sector 0 could not be read: " + ErrnoText(map.sector_zero_error) + ".", {0},
         map.sector_zero_error);
   }
   if (map.sector_zero_error != 0) {

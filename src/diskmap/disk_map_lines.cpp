@@ -21,10 +21,6 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 
 namespace {
 
-std::string ErrorText(int error_number) {
-  return SystemErrorText(SystemErrorFromErrno(error_number));
-}
-
 // Characters of a UTF-8 text: every byte but the continuation bytes.
 size_t TextWidth(const std::string& text) {
   return static_cast<size_t>(
@@ -70,7 +66,7 @@ void AddGptCopyLines(std::vector<std::string>& lines, const GptCopy& copy,
     lines.push_back(
         Padded("GPT " + name, 12) + ": " +
         (copy.read_error != 0 && copy.read_error != ENXIO
-             ? "unreadable at sector " + Dec(copy.lba) + ": " + ErrorText(copy.read_error)
+             ? "unreadable at sector " + Dec(copy.lba) + ": " + ErrnoText(copy.read_error)
              : "none at sector " + Dec(copy.lba)));
     return;
   }
@@ -89,7 +85,7 @@ void AddGptCopyLines(std::vector<std::string>& lines, const GptCopy& copy,
   if (copy.array.crc_checked) {
     array += CrcText(h.entries_crc, copy.array.crc_ok);
   } else if (copy.array.read_error != 0) {
-    array += "unreadable: " + ErrorText(copy.array.read_error);
+    array += "unreadable: " + ErrnoText(copy.array.read_error);
   } else {
     array += "CRC32 " + Hex(h.entries_crc, 8) + "h not checked";
   }
@@ -137,7 +133,7 @@ std::vector<std::string> PartitionCells(const MapPartition& p, uint32_t logical_
           p.filesystem && p.filesystem->Found()    ? FileSystemSummary(*p.filesystem)
           : p.scheme == PartitionScheme::kExtended ? "(extended)"
           : p.filesystem && p.filesystem->read_error != 0
-              ? "unreadable (" + ErrorText(p.filesystem->read_error) + ")"
+              ? "unreadable (" + ErrnoText(p.filesystem->read_error) + ")"
               : "-"};
 }
 
@@ -152,7 +148,7 @@ std::vector<std::string> FileSystemLines(const FileSystemInfo& fs) {
   lines.push_back(fs.Found() ? FileSystemSummary(fs) : "no file system recognised");
   if (fs.read_error != 0)
     lines.push_back("  (boot record unreadable at sector " + Dec(fs.read_sector) + ": " +
-                    ErrorText(fs.read_error) + ")");
+                    ErrnoText(fs.read_error) + ")");
   if (!fs.probe_note.empty())
     lines.push_back("  (" + fs.probe_note + ")");
   if (!fs.decoder.empty())
@@ -190,10 +186,10 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
                   Dec(map.physical_sector_size));
   if (map.open_failed) {
     lines.push_back(Padded("Table", 12) + ": not read, the disk could not be opened (" +
-                    ErrorText(map.sector_zero_error) + ")");
+                    ErrnoText(map.sector_zero_error) + ")");
   } else if (map.sector_zero_error != 0) {
     lines.push_back(Padded("Table", 12) + ": sector 0 unreadable (" +
-                    ErrorText(map.sector_zero_error) + ")" +
+                    ErrnoText(map.sector_zero_error) + ")" +
                     (map.gpt ? ", " + TableText(map) : std::string()));
   } else {
     lines.push_back(Padded("Table", 12) + ": " + TableText(map));
@@ -209,7 +205,7 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
   for (const ChainSummary& chain : map.chains) {
     lines.push_back(Padded("Chain", 12) + ": extended partition " + std::to_string(chain.slot) +
                     ", " + Dec(chain.records) + " records, " + ChainEndText(chain) +
-                    (chain.read_error != 0 ? ": " + ErrorText(chain.read_error) : ""));
+                    (chain.read_error != 0 ? ": " + ErrnoText(chain.read_error) : ""));
   }
   for (const MapGap& gap : map.gaps) {
     lines.push_back(Padded("Free", 12) + ": sectors " + Dec(gap.start) + " to " + Dec(gap.End()) +

@@ -33,12 +33,13 @@ bool IsPermissionError(int error_number) {
   return error_number == EPERM || error_number == EACCES;
 }
 
-std::string ErrnoText(int error_number) {
+// The C library's own words for an errno, as the health report has always given them.
+std::string GenericErrnoText(int error_number) {
   return std::generic_category().message(error_number);
 }
 
 std::string Failure(const std::string& what, int error_number) {
-  return what + " failed: " + ErrnoText(error_number) + ".";
+  return what + " failed: " + GenericErrnoText(error_number) + ".";
 }
 
 // Refused for want of rights: says so once and tells the caller to stop.
@@ -124,7 +125,7 @@ void DecideAtaVerdict(const PassThroughAnswer& status, const AtaHealth& ata, Hea
     else
       report.verdict_reason = "S.M.A.R.T. RETURN STATUS came back without the status registers";
   } else {
-    report.verdict_reason = "S.M.A.R.T. RETURN STATUS failed: " + ErrnoText(status.error_number);
+    report.verdict_reason = "S.M.A.R.T. RETURN STATUS failed: " + GenericErrnoText(status.error_number);
   }
   if (report.verdict != HealthVerdict::kFailed && AnyPrefailureFailingNow(ata.attributes)) {
     report.verdict = HealthVerdict::kFailed;
@@ -332,7 +333,7 @@ HealthReport ReadDriveHealth(const DiskContext& disk) {
     report.verdict_reason = "the drive could not be opened";
     const std::string advice = AccessAdvice(disk.location, opened.open_error);
     report.notes.push_back(advice.empty() ? "Cannot open " + report.location + ": " +
-                                                ErrnoText(opened.open_error) + "."
+                                                GenericErrnoText(opened.open_error) + "."
                                           : PathTextUtf8(advice));
     return report;
   }
