@@ -9,6 +9,10 @@ namespace bootlens {
 MainForm::MainForm(MainView& view) : view_(view) {}
 
 void MainForm::RunGuarded(const std::function<void()>& command) {
+  // Each command reads the disk afresh: a sector that failed in an earlier one is tried again
+  // (within one command it is not).
+  if (disk_)
+    disk_->unreadable = std::make_shared<UnreadableSectors>();
   // What the toolkit's default error handling does with an error no command caught.
   try {
     command();
