@@ -122,6 +122,28 @@ TEST(FailingDisk, OneBadSectorHidesOnlyWhatItHolds) {
   }
 }
 
+// With both copies damaged, the entries in the array's readable sectors are kept.
+TEST(FailingDisk, AnArrayKeepsTheEntriesOfItsReadableSectors) {
+  struct Case {
+    uint64_t bad_array_sector;
+    size_t partitions;
+  };
+  // Sector 2 holds entries 1-4 (both partitions), sector 3 entries 5-8 (none used).
+  for (const Case& c : {Case{3, 2}, Case{2, 0}}) {
+    SCOPED_TRACE(c.bad_array_sector);
+    auto source = DiskWithBadSector(GptDiskBytes(), c.bad_array_sector);
+    source->FailMedium(16383 * 512, EIO);  // the backup header too
+    ScopedActiveCatalogue catalogue(test::CatalogueOf({source}));
+    const json doc = json::parse(test::ReportInProcess({"--json"}).text);
+    EXPECT_EQ(doc.at("gpt").at("source"), "primary");
+    EXPECT_EQ(doc.at("partitions").size(), c.partitions);
+    const json& array = doc.at("gpt").at("primary").at("array");
+    EXPECT_EQ(array.at("entries_read"), 128 - 4);
+    EXPECT_FALSE(array.at("crc_checked"));
+    EXPECT_EQ(array.at("read_error").at("errno"), EIO);
+  }
+}
+
 TEST(FailingDisk, MapTextSaysUnreadableWhereItSaidNone) {
   auto source = DiskWithBadSector(GptDiskBytes(), 16383);
   source->FailMedium(2048 * 512, EIO);

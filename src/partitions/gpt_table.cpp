@@ -63,18 +63,36 @@ void ReadArray(const DiskContext& disk, const GptHeader& header, bool primary, G
   const RawReadResult read = disk.ReadSectors(header.entries_lba, buffer);
   if (read.error_number != 0) {
     array.read_error = read.error_number;
-    return;
+    // The sectors that did read still hold their entries; those in a bad sector are lost.
+    if (read.open_failed || read.source_ended || disk.unreadable->GoneError() != 0)
+      return;
+  } else {
+    array.read_bytes = bytes;
+    if (bytes == array.claimed_bytes) {
+      array.crc_checked = true;
+      array.computed_crc = Crc32(buffer);
+      array.crc_ok = array.computed_crc == header.entries_crc;
+    }
   }
-  array.read_bytes = bytes;
-  array.entries_read = static_cast<uint32_t>(bytes / header.entry_size);
-  if (bytes == array.claimed_bytes) {
-    array.crc_checked = true;
-    array.computed_crc = Crc32(buffer);
-    array.crc_ok = array.computed_crc == header.entries_crc;
-  }
-  for (uint32_t i = 0; i < array.entries_read; ++i) {
-    const std::span<const uint8_t> bytes_of_entry(buffer.data() + size_t{i} * header.entry_size,
-                                                  header.entry_size);
+  const uint64_t sector = disk.logical_sector_size;
+  const uint64_t sectors = (bytes + sector - 1) / sector;
+  const std::vector<UnreadableRange> bad =
+      read.error_number != 0 ? disk.unreadable->RangesIn(header.entries_lba, sectors)
+                             : std::vector<UnreadableRange>{};
+  auto in_bad_sector = [&](uint64_t first_byte, uint64_t end_byte) {
+    const uint64_t first = header.entries_lba + first_byte / sector;
+    const uint64_t last = header.entries_lba + (end_byte - 1) / sector;
+    return std::any_of(bad.begin(), bad.end(), [&](const UnreadableRange& run) {
+      return run.first <= last && first <= run.last;
+    });
+  };
+  const auto entries = static_cast<uint32_t>(bytes / header.entry_size);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint64_t at = uint64_t{i} * header.entry_size;
+    if (read.error_number != 0 && (bad.empty() || in_bad_sector(at, at + header.entry_size)))
+      continue;
+    ++array.entries_read;
+    const std::span<const uint8_t> bytes_of_entry(buffer.data() + at, header.entry_size);
     GptEntry entry = DecodeGptEntry(bytes_of_entry, i + 1);
     if (entry.Used())
       array.used_entries.push_back(std::move(entry));

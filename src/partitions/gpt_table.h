@@ -19,7 +19,7 @@ constexpr uint64_t kMaxGptArrayBytes = 1024 * 1024;
 struct GptArray {
   uint64_t claimed_bytes = 0;  // entry count x entry size as the header says
   uint64_t read_bytes = 0;     // what was read: whole entries within the bound
-  uint32_t entries_read = 0;
+  uint32_t entries_read = 0;  // whole entries read; those in an unreadable sector are not
   std::string bound;         // why fewer entries were read than claimed; empty when all were
   int read_error = 0;        // errno of the failed read, 0 otherwise
   bool crc_checked = false;  // the whole claimed array was read
