@@ -21,6 +21,10 @@ struct ReportOptions {
   bool json = false;
   bool health = false;
   bool list = false;
+  bool scan = false;  // search the whole disk for lost partitions
+  bool deep = false;
+  std::optional<uint64_t> scan_from;
+  std::optional<uint64_t> scan_to;
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/memory_view.h"
 #include "cli/json_report.h"
+#include "cli/scan_report.h"
 #include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
@@ -126,6 +127,8 @@ void PrintDriveList(std::ostream& out) {
 int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
   if (options.json)
     return PrintJsonReport(options, out, err);
+  if (options.scan)
+    return PrintScanReport(options, out, err);
   if (options.map) {
     const int status = PrintDiskMap(options, out);
     if (!AskedForReportParts(options)) {
