@@ -379,6 +379,16 @@ class Resolver {
     (void)c;
   }
 
+  // The sectors from `start` to the next find, or to the end of the disk less the room a
+  // backup GPT would need there.
+  uint64_t UpToNext(uint64_t start, uint64_t next_start) const {
+    const uint64_t gpt_tail = 1 + (16384 + sector_size_ - 1) / sector_size_;
+    const uint64_t end = next_start < disk_.SectorCount() ? next_start
+                         : disk_.SectorCount() > gpt_tail ? disk_.SectorCount() - gpt_tail
+                                                          : disk_.SectorCount();
+    return end > start ? end - start : 1;
+  }
+
   ScanFind MakeFind(const Candidate& c, uint64_t next_start) const {
     ScanFind find;
     find.start = c.start;
@@ -388,7 +398,7 @@ class Resolver {
       find.size_known = c.named != nullptr || c.live != nullptr;
       find.sectors = c.named != nullptr  ? c.named->sectors
                      : c.live != nullptr ? c.live->size
-                                         : next_start - c.start;
+                                         : UpToNext(c.start, next_start);
     }
     AddCopiesEvidence(c, find);
     if (!c.check.empty())

@@ -98,8 +98,11 @@ SfdiskProposal ProposeSfdiskScript(const std::vector<ScanFind>& found, bool gpt_
   });
   const bool any_logical =
       std::any_of(found.begin(), found.end(), [](const ScanFind& f) { return f.logical; });
-  const bool gpt = past_mbr || (!any_logical && (gpt_seen || live_table == TableKind::kGpt ||
-                                                 live_table == TableKind::kHybrid));
+  // More than four volumes with no extended boot record among the evidence were not logical
+  // partitions: an MBR could hold them only by making up extended boot records between them.
+  const bool gpt =
+      past_mbr || (!any_logical && (gpt_seen || live_table == TableKind::kGpt ||
+                                    live_table == TableKind::kHybrid || found.size() > kMbrSlots));
   if (gpt)
     return {"gpt", GptScript(found, sector_size)};
   return {"dos", DosScript(found)};

@@ -15,10 +15,10 @@ struct SfdiskProposal {
   std::string script;
 };
 
-// GPT when the search met an intact GPT, the live table is one, or a find lies past what an
-// MBR can address; else an MBR, with an extended partition around the finds that extended
-// boot records name or that do not fit four slots. Types come from the tables that name the
-// finds, else from their file systems.
+// GPT when the search met an intact GPT, the live table is one, a find lies past what an MBR
+// can address, or more than four finds are not logical partitions; else an MBR, with an
+// extended partition around the finds that extended boot records name. Types come from the tables
+// that name the finds, else from their file systems.
 SfdiskProposal ProposeSfdiskScript(const std::vector<ScanFind>& found, bool gpt_seen,
                                    TableKind live_table, uint32_t sector_size);
 
