@@ -50,6 +50,7 @@ enum class PageId {
   kPartitionBootRecord,
   kSmartReport,
   kDiskMap,
+  kSearch,
   kAbout,
 };
 enum class MbrPageId { kMbr, kPartitionTableContent };

@@ -18,6 +18,7 @@ class QWidget;
 namespace bootlens {
 
 class BannerImage;
+class SearchPage;
 
 // The window's controls that commands or event bindings reach. The widgets are owned by the
 // window (Qt parent ownership); each carries its control name as objectName ("MemoMBRhex",
@@ -47,6 +48,7 @@ struct MainControls {
   BannerImage* image1 = nullptr;
   QPushButton* button_exit = nullptr;
   QTableWidget* disk_map_table = nullptr;  // on the Disk Map page
+  SearchPage* search_page = nullptr;
 };
 
 // Builders of the window's pages, each filling in the controls it creates.

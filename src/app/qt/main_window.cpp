@@ -10,6 +10,7 @@
 
 #include "app/qt/banner_image.h"
 #include "app/qt/qt_main_view.h"
+#include "app/qt/search_page.h"
 #include "app/qt/window_fonts.h"
 #include "build_info.h"
 
@@ -48,6 +49,8 @@ void MainWindow::BuildControls() {
                                   QStringLiteral("Partition Boot Record"));
   controls_.page_control1->addTab(BuildSmartReportPage(controls_), QStringLiteral("SmartReport"));
   controls_.page_control1->addTab(BuildDiskMapPage(controls_), QStringLiteral("Disk Map"));
+  controls_.search_page = new SearchPage([this] { return form_->Disk(); });
+  controls_.page_control1->addTab(controls_.search_page, QStringLiteral("Search"));
   controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/qt/main_window.h"
+#include "app/qt/search_page.h"
 
 namespace bootlens {
 namespace {
@@ -31,6 +32,10 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
       break;
     case ScreenshotPage::kDiskMap:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kDiskMap));
+      break;
+    case ScreenshotPage::kSearch:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSearch));
+      controls.search_page->SearchToEnd();
       break;
     case ScreenshotPage::kHealth:
       controls.button_health->click();

@@ -14,6 +14,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"pbr", ScreenshotPage::kPartitionBootRecord},
     {"smart", ScreenshotPage::kSmart},
     {"disk-map", ScreenshotPage::kDiskMap},
+    {"search", ScreenshotPage::kSearch},
     {"health", ScreenshotPage::kHealth},
     {"about", ScreenshotPage::kAbout},
 };
@@ -39,8 +40,8 @@ std::string WindowUsage() {
          "  --screenshot FILE  start as usual, write the window as a PNG picture and exit\n"
          "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
-         "                     smart, health (the drive health view, read first), disk-map\n"
-         "                     or about\n"
+         "                     smart, health (the drive health view, read first), disk-map,\n"
+         "                     search (the search for lost partitions, run first) or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
@@ -67,7 +68,8 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       options.page = PageNamed(*name);
       if (!options.page) {
         return {std::nullopt,
-                "--page takes main, mbr, partition-table, pbr, smart, health, disk-map or about, "
+                "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, search or "
+                "about, "
                 "not '" +
                     *name + "'"};
       }

@@ -18,6 +18,7 @@ enum class ScreenshotPage {
   kSmart,
   kHealth,
   kDiskMap,
+  kSearch,
   kAbout,
 };
 
