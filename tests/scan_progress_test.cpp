@@ -14,6 +14,12 @@ namespace {
 
 constexpr uint64_t kSectors = 32768;  // 16 MiB: four blocks of 4 MiB
 
+ScanOptions FourBlocks() {
+  ScanOptions options;
+  options.block_bytes = 4 << 20;
+  return options;
+}
+
 // Records each report and asks to stop after `stop_after` of them.
 class RecordingObserver : public ScanObserver {
  public:
@@ -36,7 +42,7 @@ test::DiskBytes DiskWithVolumes() {
 TEST(ScanProgress, ReportsEachBlockAndStopsWhenCancelled) {
   const DiskContext disk = test::ContextOf(test::ScriptedDrive(DiskWithVolumes()));
   RecordingObserver whole(SIZE_MAX);
-  const ScanResult complete = SearchDisk(disk, ScanOptions{}, &whole);
+  const ScanResult complete = SearchDisk(disk, FourBlocks(), &whole);
   ASSERT_EQ(whole.reports.size(), 4u);
   for (size_t i = 0; i < whole.reports.size(); ++i) {
     EXPECT_EQ(whole.reports[i].total_sectors, kSectors);
@@ -47,7 +53,7 @@ TEST(ScanProgress, ReportsEachBlockAndStopsWhenCancelled) {
   EXPECT_FALSE(complete.cancelled);
 
   RecordingObserver one_block(1);
-  const ScanResult cancelled = SearchDisk(disk, ScanOptions{}, &one_block);
+  const ScanResult cancelled = SearchDisk(disk, FourBlocks(), &one_block);
   EXPECT_TRUE(cancelled.cancelled);
   EXPECT_EQ(cancelled.scanned_sectors, kSectors / 4);
   ASSERT_EQ(cancelled.found.size(), 1u);

@@ -15,7 +15,7 @@ struct ScanOptions {
   std::optional<uint64_t> to;
   bool deep = false;
   // Read in blocks this large through one read session.
-  uint32_t block_bytes = 4 << 20;
+  uint32_t block_bytes = 1 << 20;
   // Structures kept at most, whatever the disk holds; past it they are counted only.
   size_t max_structures = 100000;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "scan/scan_window.h"
 #include "scan/structure_recognisers.h"
@@ -12,6 +14,7 @@ namespace bootlens {
 namespace {
 
 constexpr uint64_t kUnitBytes = 512;
+constexpr uint64_t kPageBytes = 4096;
 // Holes shorter than this are read through: asking costs more than reading zeros.
 constexpr uint64_t kShortestSkippedHole = 1 << 20;
 // Volume structures kept by the default search whose volume would start off every default
@@ -40,9 +43,11 @@ class Pass {
         sector_size_(disk.logical_sector_size),
         begin_(range.first * sector_size_),
         end_((range.last + 1) * sector_size_),
-        keep_(RoundUp(kRecogniserLookBehind + kRecogniserLookAhead, sector_size_) + sector_size_),
-        block_(std::max<uint64_t>(RoundUp(options.block_bytes, sector_size_), sector_size_)),
-        buffer_(keep_ + block_),
+        keep_(RoundUp(kRecogniserLookBehind + kRecogniserLookAhead, kPageBytes) + kPageBytes),
+        block_(RoundUp(std::max<uint64_t>(options.block_bytes, kPageBytes), kPageBytes)),
+        buffer_(static_cast<uint8_t*>(
+                    std::aligned_alloc(kPageBytes, RoundUp(keep_ + block_, kPageBytes))),
+                &std::free),
         window_first_(begin_),
         next_unit_(begin_),
         read_at_(begin_),
@@ -88,9 +93,12 @@ class Pass {
 
   // Looks at every unit up to `until` with what the window holds.
   void Examine(uint64_t until) {
-    const ScanWindow window({buffer_.data(), held_}, window_first_, sector_size_, bad_);
+    const ScanWindow window({buffer_.get(), held_}, window_first_, sector_size_, bad_);
     std::vector<ScannedStructure> found;
     for (; next_unit_ < until; next_unit_ += kUnitBytes) {
+      // Every unit before `until` lies in the window, which starts at a unit boundary.
+      if (!MayHoldStructure(buffer_.get() + (next_unit_ - window_first_)))
+        continue;
       found.clear();
       RecogniseStructuresAt(window, next_unit_, found);
       for (const ScannedStructure& s : found)
@@ -129,10 +137,12 @@ class Pass {
     const uint64_t looking_at = std::min(next_unit_, WindowEnd());
     const uint64_t needed_from =
         looking_at - std::min(looking_at - window_first_, kRecogniserLookBehind);
-    const uint64_t drop = needed_from / sector_size_ * sector_size_ - window_first_;
-    if (drop == 0)
+    // What is kept is a whole number of pages, so that the next block lands on a page.
+    const uint64_t keep = RoundUp(WindowEnd() - needed_from, kPageBytes);
+    if (keep >= held_)
       return;
-    std::memmove(buffer_.data(), buffer_.data() + drop, held_ - drop);
+    const uint64_t drop = held_ - keep;
+    std::memmove(buffer_.get(), buffer_.get() + drop, held_ - drop);
     held_ -= drop;
     window_first_ += drop;
     const uint64_t first_sector = window_first_ / sector_size_;
@@ -143,7 +153,7 @@ class Pass {
   bool ReadBlock() {
     MakeRoom();
     const uint64_t length = std::min(block_, end_ - read_at_);
-    const std::span<uint8_t> destination(buffer_.data() + held_, length);
+    const std::span<uint8_t> destination(buffer_.get() + held_, length);
     const uint64_t lba = read_at_ / sector_size_;
     const RawReadResult read = disk_.ReadSectors(*session_, lba, destination);
     uint64_t usable = length;
@@ -209,7 +219,9 @@ class Pass {
   uint64_t end_;
   const uint64_t keep_;
   const uint64_t block_;
-  std::vector<uint8_t> buffer_;
+  // Page-aligned, and read into at page offsets: the kernel copies into it at the speed of
+  // memory then, where a buffer 16 bytes off a page boundary took it several times as long.
+  std::unique_ptr<uint8_t, decltype(&std::free)> buffer_;
   uint64_t window_first_;
   uint64_t held_ = 0;
   uint64_t next_unit_;

@@ -134,7 +134,7 @@ void RecogniseBtrfs(const ScanWindow& window, uint64_t offset,
   if (sb == nullptr || std::memcmp(sb + 0x40, "_BHRfS_M", 8) != 0)
     return;
   const uint64_t own_offset = ReadLe64(sb + 0x30);
-  const uint64_t mirrors[] = {64 << 10, 64 << 20, uint64_t{256} << 30};
+  const auto& mirrors = sig::kBtrfsSuperblockOffsets;
   const auto mirror = std::find(std::begin(mirrors), std::end(mirrors), own_offset);
   const uint64_t total = ReadLe64(sb + 0x70);
   ScannedStructure s;

@@ -33,10 +33,6 @@ std::string UuidText(std::span<const uint8_t> bytes, size_t offset) {
   return text;
 }
 
-std::string SerialText(uint32_t serial) {
-  return Hex(serial >> 16, 4) + "-" + Hex(serial & 0xFFFF, 4);
-}
-
 // LVM keeps its UUID as 32 characters; its tools show them in groups.
 std::string LvmUuidText(const std::string& raw) {
   static constexpr size_t kGroups[] = {6, 4, 4, 4, 4, 4, 6};
@@ -90,14 +86,14 @@ VolumeNames NameVolume(const ScannedStructure& s, std::span<const uint8_t> b) {
       names.label = TextField(b, fat32 ? 71 : 43, 11);
       if (names.label == "NO NAME")
         names.label.clear();
-      names.uuid = SerialText(ReadLe32(b.data() + (fat32 ? 67 : 39)));
+      names.uuid = VolumeSerialText(ReadLe32(b.data() + (fat32 ? 67 : 39)));
       break;
     }
     case StructureKind::kNtfsBootSector:
       names.uuid = Hex(ReadLe64(b.data() + 72), 16);
       break;
     case StructureKind::kExfatBootRegion:
-      names.uuid = SerialText(ReadLe32(b.data() + 100));
+      names.uuid = VolumeSerialText(ReadLe32(b.data() + 100));
       break;
     case StructureKind::kExtSuperblock:
       names.version = "1.0";
