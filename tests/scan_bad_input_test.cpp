@@ -104,6 +104,7 @@ TEST(ScanBadInput, RangeBeyondTheDiskIsRefused) {
       test::Report("--scan --from 2048 --to 4095 '" + image.string() + "'");
   EXPECT_EQ(inside.status, 0) << inside.err;
   EXPECT_TRUE(test::HasLine(inside.out, "Found 1:"));
+  EXPECT_EQ(inside.err, "");  // no progress when standard error is no terminal
 }
 
 // Structures that claim sizes past any disk, a GPT header claiming an array of 2^64 bytes and

@@ -286,6 +286,37 @@ TEST(ScanToolDisks, GptDisk) {
   CheckDamages(base, truth, damages);
 }
 
+// A LUKS volume keeps no size of its own: with its table gone it is found at its start,
+// named by its header, and reaches as far as the next find or the end of the disk.
+TEST(ScanToolDisks, LuksVolumeWithoutItsTable) {
+  std::string missing;
+  if (!HaveTools({"sfdisk", "cryptsetup", "mkswap"}, missing))
+    GTEST_SKIP() << "missing tools:" << missing;
+  test::TempDir dir;
+  const auto base = dir.path() / "luks.img";
+  test::SfdiskImage(base, 64, "label: dos\n,32M,83\n,,82\n");
+  const auto partitions = SfdiskPartitions(base);
+  const auto key = dir.path() / "key";
+  std::ofstream(key) << "not a secret";
+  test::FormatPartition(base, partitions[0].first, partitions[0].second,
+                        kPath +
+                            "cryptsetup luksFormat -q --type luks2 --pbkdf pbkdf2 "
+                            "--pbkdf-force-iterations 1000 --label lostluks --key-file '" +
+                            key.string() + "'");
+  FormatAll(base, {{partitions[1].first, partitions[1].second, "swap"}});
+  WipeSectors(base, 0, 1);
+
+  const ScanResult result = Search(base);
+  ASSERT_EQ(result.found.size(), 2u) << FindsText(result);
+  const ScanFind& luks = result.found[0];
+  EXPECT_EQ(luks.start, partitions[0].first);
+  EXPECT_EQ(luks.type, "crypto_LUKS");
+  EXPECT_EQ(luks.label, "lostluks");
+  EXPECT_FALSE(luks.size_known);
+  EXPECT_EQ(luks.End() + 1, partitions[1].first);
+  EXPECT_EQ(result.found[1].start, partitions[1].first);
+}
+
 // A disk partitioned over an older layout: the older file systems' leftovers inside the new
 // ones are dropped, each with its reason, and only the new layout is reported.
 TEST(ScanToolDisks, RepartitionedOverAnOlderLayout) {
