@@ -179,99 +179,116 @@ def score(found, truth):
     return len(hits), len(invented)
 
 
-def run(report, runs):
+def peer_table(report, runs, folder, disks):
+    """Each damaged disk searched by bootlens, TestDisk and gpart."""
+    print(f"\nSearch for lost partitions on {len(disks)} damaged disks made by the tools "
+          f"(found at the true start / invented; seconds)")
+    print(f"  {'disk':<30} {'truth':>5}  {'bootlens --scan':>18}  {'testdisk search':>18}"
+          f"  {'testdisk table':>14}  {'gpart':>18}")
+    totals = {"truth": 0, "scan": [0, 0, 0.0], "testdisk": [0, 0, 0.0], "table": [0, 0],
+              "gpart": [0, 0, 0.0]}
+    have_testdisk = shutil.which("testdisk", path=PATH) is not None
+    have_gpart = shutil.which("gpart", path=PATH) is not None
+    for name, image, truth in disks:
+        totals["truth"] += len(truth)
+        scan_time = statistics.median(wall([report, "--scan", image]) for _ in range(runs))
+        hit, bad = score(scan_finds(report, image), truth)
+        totals["scan"] = [totals["scan"][0] + hit, totals["scan"][1] + bad,
+                          totals["scan"][2] + scan_time]
+        cells = [f"{hit}/{bad} {scan_time:7.3f}"]
+        if have_testdisk:
+            started = time.perf_counter()
+            found, written = testdisk_finds(image, folder)
+            seconds = time.perf_counter() - started
+            hit, bad = score(found or [], truth)
+            whit, wbad = score(written or [], truth)
+            totals["testdisk"] = [totals["testdisk"][0] + hit, totals["testdisk"][1] + bad,
+                                  totals["testdisk"][2] + seconds]
+            totals["table"] = [totals["table"][0] + whit, totals["table"][1] + wbad]
+            cells += [f"{hit}/{bad} {seconds:7.3f}", f"{whit}/{wbad}"]
+        else:
+            cells += ["-", "-"]
+        if have_gpart:
+            started = time.perf_counter()
+            hit, bad = score(gpart_finds(image), truth)
+            seconds = time.perf_counter() - started
+            totals["gpart"] = [totals["gpart"][0] + hit, totals["gpart"][1] + bad,
+                               totals["gpart"][2] + seconds]
+            cells.append(f"{hit}/{bad} {seconds:7.1f}")
+        else:
+            cells.append("-")
+        print(f"  {name:<30} {len(truth):>5}  {cells[0]:>18}  {cells[1]:>18}  "
+              f"{cells[2]:>14}  {cells[3]:>18}")
+    print(f"  {'total':<30} {totals['truth']:>5}  "
+          f"{totals['scan'][0]}/{totals['scan'][1]} {totals['scan'][2]:7.3f}  "
+          f"{totals['testdisk'][0]}/{totals['testdisk'][1]} {totals['testdisk'][2]:7.3f}  "
+          f"{totals['table'][0]}/{totals['table'][1]}  "
+          f"{totals['gpart'][0]}/{totals['gpart'][1]} {totals['gpart'][2]:7.1f}")
+
+
+def beside_dd(report, runs, folder, image):
+    """A dense copy of `image` with 512 MiB of random data after it (a disk full of data), in
+    the page cache, and through a read-only loop device."""
+    dense = os.path.join(folder, "dense.img")
+    sh(f"cp --sparse=never '{image}' '{dense}'")
+    sh(f"head -c {512 * MIB} /dev/urandom >> '{dense}'")
+    sh(f"cat '{dense}' > /dev/null")
+    dd = ["dd", f"if={dense}", "of=/dev/null", "bs=4M", "status=none"]
+    times = medians([("dd", dd), ("scan", [report, "--scan", dense]),
+                     ("deep", [report, "--scan", "--deep", dense])], runs * 2)
+    size = os.path.getsize(dense) / MIB
+    print(f"\nSearch of a dense {size:.0f} MiB image in the page cache ({runs * 2} "
+          f"interleaved runs, medians)")
+    for name, label in (("dd", "dd bs=4M of=/dev/null"), ("scan", "bootlens-report --scan"),
+                        ("deep", "bootlens-report --scan --deep")):
+        argv = dd if name == "dd" else [report, "--scan", *(["--deep"] if name == "deep"
+                                                          else []), dense]
+        print(f"  {label:<32} {times[name] * 1000:8.1f} ms  {times[name] / times['dd']:5.2f}x"
+              f"  {peak_mib(argv):6.1f} MiB peak")
+
+    loop = subprocess.run(["losetup", "-r", "-f", "--show", dense], capture_output=True,
+                          text=True)
+    if loop.returncode == 0:
+        device = loop.stdout.strip()
+        try:
+            sh(f"cat '{device}' > /dev/null")
+            dd = ["dd", f"if={device}", "of=/dev/null", "bs=4M", "status=none"]
+            times = medians([("dd", dd), ("scan", [report, "--scan", device]),
+                             ("deep", [report, "--scan", "--deep", device])], runs * 2)
+            print(f"\nThe same through a read-only loop device ({device})")
+            for name in ("dd", "scan", "deep"):
+                print(f"  {name:<32} {times[name] * 1000:8.1f} ms  "
+                      f"{times[name] / times['dd']:5.2f}x")
+        finally:
+            subprocess.run(["losetup", "-d", device], check=False)
+    else:
+        print(f"\nNo loop device here: {loop.stderr.strip()}")
+
+
+def sparse_image(report, runs, folder):
+    """A 2 TiB sparse image holding three small partitions."""
+    sparse = os.path.join(folder, "sparse.img")
+    with open(sparse, "wb") as f:
+        f.truncate(2 << 40)
+    sh(f"sgdisk -n1:2048:+100M -t1:8300 -n2:1073741824:+100M -t2:0700 "
+       f"-n3:3221225472:+100M -t3:8300 '{sparse}'")
+    sparse_truth = partitions(sparse)
+    format_all(sparse, sparse_truth, ["mke2fs -q -F -t ext4", "mkfs.fat -F 32",
+                                      "mkswap"])
+    seconds = statistics.median(wall([report, "--scan", sparse]) for _ in range(runs))
+    hit, bad = score(scan_finds(report, sparse), sparse_truth)
+    print(f"\nA 2 TiB sparse image with {len(sparse_truth)} partitions: --scan "
+          f"{seconds:.3f} s, {hit} found, {bad} invented, "
+          f"{peak_mib([report, '--scan', sparse]):.1f} MiB peak (target 2 s, 64 MiB)")
+
+
+def run(report, runs, parts=("peers", "dd", "sparse")):
     install_peers()
     with tempfile.TemporaryDirectory() as folder:
         disks = make_disks(folder)
-        print(f"\nSearch for lost partitions on {len(disks)} damaged disks made by the tools "
-              f"(found at the true start / invented; seconds)")
-        print(f"  {'disk':<30} {'truth':>5}  {'bootlens --scan':>18}  {'testdisk search':>18}"
-              f"  {'testdisk table':>14}  {'gpart':>18}")
-        totals = {"truth": 0, "scan": [0, 0, 0.0], "testdisk": [0, 0, 0.0], "table": [0, 0],
-                  "gpart": [0, 0, 0.0]}
-        have_testdisk = shutil.which("testdisk", path=PATH) is not None
-        have_gpart = shutil.which("gpart", path=PATH) is not None
-        for name, image, truth in disks:
-            totals["truth"] += len(truth)
-            scan_time = statistics.median(wall([report, "--scan", image]) for _ in range(runs))
-            hit, bad = score(scan_finds(report, image), truth)
-            totals["scan"] = [totals["scan"][0] + hit, totals["scan"][1] + bad,
-                              totals["scan"][2] + scan_time]
-            cells = [f"{hit}/{bad} {scan_time:7.3f}"]
-            if have_testdisk:
-                started = time.perf_counter()
-                found, written = testdisk_finds(image, folder)
-                seconds = time.perf_counter() - started
-                hit, bad = score(found or [], truth)
-                whit, wbad = score(written or [], truth)
-                totals["testdisk"] = [totals["testdisk"][0] + hit, totals["testdisk"][1] + bad,
-                                      totals["testdisk"][2] + seconds]
-                totals["table"] = [totals["table"][0] + whit, totals["table"][1] + wbad]
-                cells += [f"{hit}/{bad} {seconds:7.3f}", f"{whit}/{wbad}"]
-            else:
-                cells += ["-", "-"]
-            if have_gpart:
-                started = time.perf_counter()
-                hit, bad = score(gpart_finds(image), truth)
-                seconds = time.perf_counter() - started
-                totals["gpart"] = [totals["gpart"][0] + hit, totals["gpart"][1] + bad,
-                                   totals["gpart"][2] + seconds]
-                cells.append(f"{hit}/{bad} {seconds:7.1f}")
-            else:
-                cells.append("-")
-            print(f"  {name:<30} {len(truth):>5}  {cells[0]:>18}  {cells[1]:>18}  "
-                  f"{cells[2]:>14}  {cells[3]:>18}")
-        print(f"  {'total':<30} {totals['truth']:>5}  "
-              f"{totals['scan'][0]}/{totals['scan'][1]} {totals['scan'][2]:7.3f}  "
-              f"{totals['testdisk'][0]}/{totals['testdisk'][1]} {totals['testdisk'][2]:7.3f}  "
-              f"{totals['table'][0]}/{totals['table'][1]}  "
-              f"{totals['gpart'][0]}/{totals['gpart'][1]} {totals['gpart'][2]:7.1f}")
-
-        # Beside the disk's own speed: a dense (non-sparse) copy, in the page cache.
-        dense = os.path.join(folder, "dense.img")
-        sh(f"cp --sparse=never '{disks[-1][1]}' '{dense}'")
-        sh(f"cat '{dense}' > /dev/null")
-        dd = ["dd", f"if={dense}", "of=/dev/null", "bs=4M", "status=none"]
-        times = medians([("dd", dd), ("scan", [report, "--scan", dense]),
-                         ("deep", [report, "--scan", "--deep", dense])], runs * 2)
-        size = os.path.getsize(dense) / MIB
-        print(f"\nSearch of a dense {size:.0f} MiB image in the page cache ({runs * 2} "
-              f"interleaved runs, medians)")
-        for name, label in (("dd", "dd bs=4M of=/dev/null"), ("scan", "bootlens-report --scan"),
-                            ("deep", "bootlens-report --scan --deep")):
-            argv = dd if name == "dd" else [report, "--scan", *(["--deep"] if name == "deep"
-                                                              else []), dense]
-            print(f"  {label:<32} {times[name] * 1000:8.1f} ms  {times[name] / times['dd']:5.2f}x"
-                  f"  {peak_mib(argv):6.1f} MiB peak")
-
-        loop = subprocess.run(["losetup", "-r", "-f", "--show", dense], capture_output=True,
-                              text=True)
-        if loop.returncode == 0:
-            device = loop.stdout.strip()
-            try:
-                sh(f"cat '{device}' > /dev/null")
-                dd = ["dd", f"if={device}", "of=/dev/null", "bs=4M", "status=none"]
-                times = medians([("dd", dd), ("scan", [report, "--scan", device]),
-                                 ("deep", [report, "--scan", "--deep", device])], runs * 2)
-                print(f"\nThe same through a read-only loop device ({device})")
-                for name in ("dd", "scan", "deep"):
-                    print(f"  {name:<32} {times[name] * 1000:8.1f} ms  "
-                          f"{times[name] / times['dd']:5.2f}x")
-            finally:
-                subprocess.run(["losetup", "-d", device], check=False)
-        else:
-            print(f"\nNo loop device here: {loop.stderr.strip()}")
-
-        sparse = os.path.join(folder, "sparse.img")
-        with open(sparse, "wb") as f:
-            f.truncate(2 << 40)
-        sh(f"sgdisk -n1:2048:+100M -t1:8300 -n2:1073741824:+100M -t2:0700 "
-           f"-n3:3221225472:+100M -t3:8300 '{sparse}'")
-        sparse_truth = partitions(sparse)
-        format_all(sparse, sparse_truth, ["mke2fs -q -F -t ext4", "mkfs.fat -F 32",
-                                          "mkswap"])
-        seconds = statistics.median(wall([report, "--scan", sparse]) for _ in range(runs))
-        hit, bad = score(scan_finds(report, sparse), sparse_truth)
-        print(f"\nA 2 TiB sparse image with {len(sparse_truth)} partitions: --scan "
-              f"{seconds:.3f} s, {hit} found, {bad} invented, "
-              f"{peak_mib([report, '--scan', sparse]):.1f} MiB peak (target 2 s, 64 MiB)")
+        if "peers" in parts:
+            peer_table(report, runs, folder, disks)
+        if "dd" in parts:
+            beside_dd(report, runs, folder, disks[-1][1])
+        if "sparse" in parts:
+            sparse_image(report, runs, folder)

@@ -205,14 +205,8 @@ class Resolver {
       return;
     // XFS copies cannot say which allocation group they head: all copies of one file system
     // join its first one.
-    if (s.kind == StructureKind::kXfsSuperblock) {
-      for (const auto& [key, c] : candidates_) {
-        if (std::get<0>(key) == s.kind && std::get<2>(key) == s.id) {
-          start = c.start;
-          break;
-        }
-      }
-    }
+    if (s.kind == StructureKind::kXfsSuperblock)
+      start = xfs_starts_.try_emplace(s.id, *start).first->second;
     const CandidateKey key{s.kind, *start, s.id};
     Candidate fresh;
     fresh.kind = s.kind;
@@ -359,7 +353,7 @@ class Resolver {
       find.uuid = answer.uuid;
   }
 
-  void CompareWithLive(const Candidate& c, ScanFind& find) const {
+  void CompareWithLive(ScanFind& find) const {
     for (const MapPartition& p : live_.partitions) {
       if (p.scheme == PartitionScheme::kExtended || p.size == 0)
         continue;
@@ -376,7 +370,6 @@ class Resolver {
       if (exact)
         find.evidence.push_back("entry " + std::to_string(p.number) + " of the live table");
     }
-    (void)c;
   }
 
   // The sectors from `start` to the next find, or to the end of the disk less the room a
@@ -420,7 +413,7 @@ class Resolver {
       find.evidence.push_back("claims " + std::to_string(find.sectors) +
                               " sectors, past the end of the disk");
     Name(c, find);
-    CompareWithLive(c, find);
+    CompareWithLive(find);
     return find;
   }
 
@@ -432,6 +425,7 @@ class Resolver {
   const uint32_t sector_size_;
   std::map<uint64_t, const TableNamedPartition*> named_;  // the first that names each start
   std::map<CandidateKey, Candidate> candidates_;
+  std::map<std::array<uint8_t, 16>, uint64_t> xfs_starts_;  // by UUID, the first copy's start
   ResolvedFinds result_;
 };
 

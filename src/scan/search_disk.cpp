@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 
 #include "diskio/blkid_superblock_probe.h"
 #include "diskmap/build_disk_map.h"
@@ -14,10 +13,10 @@
 namespace bootlens {
 namespace {
 
-// A disk whose boot records declare another sector size than the one it is read with was
-// likely written with that one: its table's sectors would all be off.
-void NoteForeignSectorSizes(const DiskContext& disk,
-                            const std::vector<ScannedStructure>& structures, ScanResult& result) {
+// GPT headers that do not lie at the LBA they name were mostly written for 4096-byte sectors
+// and are read in 512-byte ones: every sector of the table would be off.
+void NoteStrayGptHeaders(const DiskContext& disk, const std::vector<ScannedStructure>& structures,
+                         ScanResult& result) {
   size_t stray_gpt = 0;
   for (const ScannedStructure& s : structures)
     stray_gpt += s.kind == StructureKind::kGptHeader && s.variant == 0 ? 1 : 0;
@@ -74,7 +73,7 @@ ScanResult SearchDisk(const DiskContext& disk, const ScanOptions& options, ScanO
   result.found = std::move(finds.found);
   result.dropped = std::move(finds.dropped);
   result.dropped_not_listed = finds.dropped_not_listed;
-  NoteForeignSectorSizes(disk, scan.structures, result);
+  NoteStrayGptHeaders(disk, scan.structures, result);
   const SfdiskProposal proposal =
       ProposeSfdiskScript(result.found, tables.gpt_seen, live.table_kind, disk.logical_sector_size);
   result.proposed_label = proposal.label;
