@@ -152,12 +152,18 @@ def testdisk_finds(image, folder):
     heads, sectors = (int(geometry[-1][1]), int(geometry[-1][2])) if geometry else (255, 63)
     search = text.split("search_part()")[-1].split("interface_write()")
     found, written = set(), set()
-    line = re.compile(r"^\s+(?:\d+ )?(?:[*PLED] )?(\S.*?)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)"
-                      r"\s+(\d+)\s+(\d+)", re.M)
+    # A listed partition: its type name, then cylinder/head/sector of its first and last
+    # sector and its size (MBR disks), or its first and last LBA and its size (GPT disks).
+    line = re.compile(r"^\s+(?:\d+ )?(?:[*PLED] )?[A-Za-z][^\d\n]*?((?:\s+\d+){3,7})"
+                      r"(?:\s+\[[^\]\n]*\])?\s*$", re.M)
     for part, target in ((search[0], found), (search[-1] if len(search) > 1 else "", written)):
         for m in line.finditer(part):
-            c, h, s = int(m.group(2)), int(m.group(3)), int(m.group(4))
-            target.add(((c * heads + h) * sectors + s - 1, int(m.group(8))))
+            numbers = [int(n) for n in m.group(1).split()]
+            if len(numbers) == 7:
+                c, h, s = numbers[:3]
+                target.add(((c * heads + h) * sectors + s - 1, numbers[6]))
+            elif len(numbers) == 3:
+                target.add((numbers[0], numbers[2]))
     return sorted(found), sorted(written)
 
 

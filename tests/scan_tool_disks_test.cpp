@@ -72,6 +72,8 @@ void FormatAll(const std::filesystem::path& image, const std::vector<TruthPartit
       mkfs = "mkfs.fat -F 32 -S " + size + " -n LOSTFAT";
     else if (p.type == "vfat16")
       mkfs = "mkfs.fat -F 16 -n LOSTFAT16";
+    else if (p.type == "vfat12")
+      mkfs = "mkfs.fat -F 12 -n LOSTFAT12";
     else if (p.type == "ntfs")
       mkfs = "mkntfs -q -F -Q -L LOSTNTFS -s " + size;
     else if (p.type == "exfat")
@@ -315,6 +317,41 @@ TEST(ScanToolDisks, LuksVolumeWithoutItsTable) {
   EXPECT_FALSE(luks.size_known);
   EXPECT_EQ(luks.End() + 1, partitions[1].first);
   EXPECT_EQ(result.found[1].start, partitions[1].first);
+}
+
+// A disk image stored as a file in a file system is not a partition of the disk: its MBR is
+// listed among the tables (an MBR of one entry has an EBR's shape), its volume dropped as
+// lying inside the file system that holds it.
+TEST(ScanToolDisks, DiskImageStoredInAFileSystem) {
+  std::string missing;
+  if (!HaveTools({"sfdisk", "mkfs.fat", "mke2fs"}, missing))
+    GTEST_SKIP() << "missing tools:" << missing;
+  test::TempDir dir;
+  const auto files = dir.path() / "files";
+  std::filesystem::create_directory(files);
+  const auto inner = files / "inner.img";
+  test::SfdiskImage(inner, 8, "label: dos\n,,c\n");
+  const auto inner_partitions = SfdiskPartitions(inner);
+  FormatAll(inner, {{inner_partitions[0].first, inner_partitions[0].second, "vfat12"}});
+  std::filesystem::remove(inner.string() + ".sfdisk");
+
+  const auto base = dir.path() / "outer.img";
+  test::SfdiskImage(base, 64, "label: dos\n,,83\n");
+  const auto partitions = SfdiskPartitions(base);
+  // mke2fs copies the folder's files into the new file system itself: no mount needed.
+  test::FormatPartition(base, partitions[0].first, partitions[0].second,
+                        kPath + "mke2fs -q -F -t ext4 -b 4096 -d '" + files.string() + "'");
+  const ScanResult result = Search(base);
+  ExpectFindsAre(result, {{partitions[0].first, partitions[0].second, "ext4"}});
+  bool inside = false;
+  for (const ScanDrop& d : result.dropped)
+    inside = inside || (d.what.find("vfat") != std::string::npos &&
+                        d.reason.find("inside the ext4") != std::string::npos);
+  EXPECT_TRUE(inside) << FindsText(result);
+  bool inner_table = false;
+  for (const ScanTable& t : result.tables)
+    inner_table = inner_table || t.at > partitions[0].first;
+  EXPECT_TRUE(inner_table);
 }
 
 // A disk partitioned over an older layout: the older file systems' leftovers inside the new
