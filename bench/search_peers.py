@@ -154,7 +154,7 @@ def testdisk_finds(image, folder):
     found, written = set(), set()
     # A listed partition: its type name, then cylinder/head/sector of its first and last
     # sector and its size (MBR disks), or its first and last LBA and its size (GPT disks).
-    line = re.compile(r"^\s+(?:\d+ )?(?:[*PLED] )?[A-Za-z][^\d\n]*?((?:\s+\d+){3,7})"
+    line = re.compile(r"^\s+(?:\d+ )?(?:[*PLED] )?[A-Za-z]\S*(?: [^\d\s]\S*)*((?:\s+\d+){3,7})"
                       r"(?:\s+\[[^\]\n]*\])?\s*$", re.M)
     for part, target in ((search[0], found), (search[-1] if len(search) > 1 else "", written)):
         for m in line.finditer(part):

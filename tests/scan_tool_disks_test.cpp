@@ -288,6 +288,35 @@ TEST(ScanToolDisks, GptDisk) {
   CheckDamages(base, truth, damages);
 }
 
+// Logical partitions at sectors no partitioning tool aligns to: the default search finds
+// them through the extended boot records that name them; with the first of those records
+// gone, only --deep, which lets volumes start anywhere, finds the first logical partition.
+TEST(ScanToolDisks, UnalignedLogicalPartitions) {
+  std::string missing;
+  if (!HaveTools({"sfdisk", "mkfs.fat", "mke2fs"}, missing))
+    GTEST_SKIP() << "missing tools:" << missing;
+  test::TempDir dir;
+  const auto base = dir.path() / "unaligned.img";
+  test::SfdiskImage(base, 64,
+                    "label: dos\nstart=2048,size=20000,type=83\nstart=30000,type=5\n"
+                    "start=30101,size=40000,type=6\nstart=70207,size=30000,type=83\n");
+  const auto partitions = SfdiskPartitions(base);
+  ASSERT_EQ(partitions.size(), 3u);
+  ASSERT_EQ(partitions[1].first, 30101u);
+  const std::vector<TruthPartition> truth = {{partitions[0].first, partitions[0].second, "ext4"},
+                                             {partitions[1].first, partitions[1].second, "vfat16"},
+                                             {partitions[2].first, partitions[2].second, "ext4"}};
+  FormatAll(base, truth);
+
+  WipeSectors(base, 0, 1);
+  ExpectFindsAre(Search(base), truth);
+  WipeSectors(base, 30000, 1);  // the first EBR, which names logical 5
+  const ScanResult shallow = Search(base);
+  ASSERT_EQ(shallow.found.size(), 2u) << FindsText(shallow);
+  EXPECT_EQ(shallow.found[1].start, truth[2].start);
+  ExpectFindsAre(Search(base, 512, true), truth);
+}
+
 // A LUKS volume keeps no size of its own: with its table gone it is found at its start,
 // named by its header, and reaches as far as the next find or the end of the disk.
 TEST(ScanToolDisks, LuksVolumeWithoutItsTable) {

@@ -33,9 +33,12 @@ void AddRunLines(const ScanResult& r, std::vector<std::string>& lines) {
                           : "default positions (2048-sector, 63-sector and 4 KiB boundaries)"));
   const double rate_mib =
       r.seconds > 0 ? r.read_sectors * double(r.sector_size) / r.seconds / (1 << 20) : 0;
-  lines.push_back("Scanned " + std::to_string(r.scanned_sectors) + " sectors (read " +
-                  std::to_string(r.read_sectors) + ", the rest holes of the image) in " +
-                  Fixed(r.seconds, 2) + " s, " + Fixed(rate_mib, 0) + " MiB/s");
+  const std::string holes =
+      r.read_sectors < r.scanned_sectors
+          ? " (read " + std::to_string(r.read_sectors) + ", the rest holes of the image)"
+          : "";
+  lines.push_back("Scanned " + std::to_string(r.scanned_sectors) + " sectors" + holes + " in " +
+                  Fixed(r.seconds, 2) + " s, " + Fixed(rate_mib, 0) + " MiB/s read");
   if (r.unreadable_sectors == 0) {
     lines.push_back("Unreadable: none");
   } else {
