@@ -79,25 +79,31 @@ TEST(ScanBadInput, DiskThatGoesAwayEndsTheSearchWithItsFinds) {
   EXPECT_TRUE(said);
 }
 
-// A range past the disk is refused with the disk's last LBA, before anything is read.
+// A range past the disk is refused with the disk's last LBA, before anything is read; a
+// range that is no number, or range options without --scan, are bad usage.
 TEST(ScanBadInput, RangeBeyondTheDiskIsRefused) {
   struct Case {
     std::string args;
+    int status;
     std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"--to 16384", "--to 16384 is beyond the disk's last LBA 16383"},
-      {"--from 20000", "--from 20000 is beyond the disk's last LBA 16383"},
-      {"--from 9 --to 8", "--from 9 is past --to 8"},
   };
   test::TempDir dir;
   const auto image = dir.path() / "small.img";
   test::WriteImage(image, VolumesAt({2048}).bytes());
+  const std::string on_disk = "bootlens-report: " + image.string() + ": ";
+  const std::string usage = "bootlens-report: ";
+  const std::vector<Case> cases = {
+      {"--scan --to 16384", 1, on_disk + "--to 16384 is beyond the disk's last LBA 16383"},
+      {"--scan --from 20000", 1, on_disk + "--from 20000 is beyond the disk's last LBA 16383"},
+      {"--scan --from 9 --to 8", 1, on_disk + "--from 9 is past --to 8"},
+      {"--scan --to -1", 2, usage + "--to takes a sector number (LBA), not '-1' (see --help)"},
+      {"--deep", 2, usage + "--from, --to and --deep go with --scan (see --help)"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const test::ReportRun run = test::Report("--scan " + c.args + " '" + image.string() + "'");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "bootlens-report: " + image.string() + ": " + c.error + "\n");
+    const test::ReportRun run = test::Report(c.args + " '" + image.string() + "'");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.error + "\n");
     EXPECT_TRUE(run.text.empty());
   }
   const test::ReportRun inside =
