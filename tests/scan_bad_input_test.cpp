@@ -111,6 +111,11 @@ TEST(ScanBadInput, RangeBeyondTheDiskIsRefused) {
   EXPECT_EQ(inside.status, 0) << inside.err;
   EXPECT_TRUE(test::HasLine(inside.out, "Found 1:"));
   EXPECT_EQ(inside.err, "");  // no progress when standard error is no terminal
+  const test::ReportRun with_map = test::Report("--map --scan '" + image.string() + "'");
+  EXPECT_EQ(with_map.status, 0);
+  ASSERT_FALSE(with_map.out.empty());
+  EXPECT_EQ(with_map.out.front(), test::Report("--map '" + image.string() + "'").out.front());
+  EXPECT_TRUE(test::HasLine(with_map.out, "Found 1:"));
 }
 
 // Structures that claim sizes past any disk, a GPT header claiming an array of 2^64 bytes and

@@ -127,8 +127,12 @@ void PrintDriveList(std::ostream& out) {
 int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
   if (options.json)
     return PrintJsonReport(options, out, err);
-  if (options.scan)
+  if (options.scan) {
+    // The live table first when asked, then what the search found beside it.
+    if (options.map && PrintDiskMap(options, out) == 0)
+      out << '\n';
     return PrintScanReport(options, out, err);
+  }
   if (options.map) {
     const int status = PrintDiskMap(options, out);
     if (!AskedForReportParts(options)) {
