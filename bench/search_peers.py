@@ -65,24 +65,29 @@ def wipe(image, first, count):
        f"status=none")
 
 
+def made_disk(path, mib, partition, tools):
+    """A sparse image of `mib` MiB partitioned by the shell command `partition` (the image's
+    path follows it) and formatted with `tools`; returns its path and partitions."""
+    with open(path, "wb") as f:
+        f.truncate(mib * MIB)
+    sh(f"{partition} '{path}'")
+    truth = partitions(path)
+    format_all(path, truth, tools)
+    return path, truth
+
+
 def make_disks(folder):
     """The damaged images, each with the partitions the tools made before the damage."""
-    mbr = os.path.join(folder, "mbr.img")
-    with open(mbr, "wb") as f:
-        f.truncate(200 * MIB)
-    sh(f"printf 'label: dos\\n,40M,c\\n,40M,7\\n,,5\\n,30M,83\\n,20M,82\\n,,7\\n' | "
-       f"sfdisk -q --no-tell-kernel '{mbr}'")
-    mbr_truth = partitions(mbr)
-    format_all(mbr, mbr_truth, ["mkfs.fat -F 32", "mkntfs -q -F -Q", "mke2fs -q -F -t ext4",
-                                "mkswap", "mkfs.exfat"])
-    gpt = os.path.join(folder, "gpt.img")
-    with open(gpt, "wb") as f:
-        f.truncate(700 * MIB)
-    sh(f"sgdisk -n1:2048:+40M -t1:0700 -n2:0:+60M -t2:8300 -n3:0:+30M -t3:8200 "
-       f"-n4:0:+320M -t4:8300 -n5:0:+200M -t5:8300 '{gpt}'")
-    gpt_truth = partitions(gpt)
-    format_all(gpt, gpt_truth, ["mkfs.fat -F 16", "mke2fs -q -F -t ext4", "mkswap",
-                                "mkfs.xfs -q", "mkfs.btrfs -q"])
+    mbr, mbr_truth = made_disk(
+        os.path.join(folder, "mbr.img"), 200,
+        "printf 'label: dos\\n,40M,c\\n,40M,7\\n,,5\\n,30M,83\\n,20M,82\\n,,7\\n' | "
+        "sfdisk -q --no-tell-kernel",
+        ["mkfs.fat -F 32", "mkntfs -q -F -Q", "mke2fs -q -F -t ext4", "mkswap", "mkfs.exfat"])
+    gpt, gpt_truth = made_disk(
+        os.path.join(folder, "gpt.img"), 700,
+        "sgdisk -n1:2048:+40M -t1:0700 -n2:0:+60M -t2:8300 -n3:0:+30M -t3:8200 "
+        "-n4:0:+320M -t4:8300 -n5:0:+200M -t5:8300",
+        ["mkfs.fat -F 16", "mke2fs -q -F -t ext4", "mkswap", "mkfs.xfs -q", "mkfs.btrfs -q"])
     last = 700 * MIB // 512 - 1
     ebr = mbr_truth[2][0] - 2048
     damages = [
@@ -273,14 +278,11 @@ def beside_dd(report, runs, folder, image):
 
 def sparse_image(report, runs, folder):
     """A 2 TiB sparse image holding three small partitions."""
-    sparse = os.path.join(folder, "sparse.img")
-    with open(sparse, "wb") as f:
-        f.truncate(2 << 40)
-    sh(f"sgdisk -n1:2048:+100M -t1:8300 -n2:1073741824:+100M -t2:0700 "
-       f"-n3:3221225472:+100M -t3:8300 '{sparse}'")
-    sparse_truth = partitions(sparse)
-    format_all(sparse, sparse_truth, ["mke2fs -q -F -t ext4", "mkfs.fat -F 32",
-                                      "mkswap"])
+    sparse, sparse_truth = made_disk(
+        os.path.join(folder, "sparse.img"), 2 << 20,
+        "sgdisk -n1:2048:+100M -t1:8300 -n2:1073741824:+100M -t2:0700 "
+        "-n3:3221225472:+100M -t3:8300",
+        ["mke2fs -q -F -t ext4", "mkfs.fat -F 32", "mkswap"])
     seconds = statistics.median(wall([report, "--scan", sparse]) for _ in range(runs))
     hit, bad = score(scan_finds(report, sparse), sparse_truth)
     print(f"\nA 2 TiB sparse image with {len(sparse_truth)} partitions: --scan "
