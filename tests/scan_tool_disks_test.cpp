@@ -383,6 +383,25 @@ TEST(ScanToolDisks, DiskImageStoredInAFileSystem) {
   EXPECT_TRUE(inner_table);
 }
 
+// The GPT sample disk (scripts/make-gpt-sample-image) with its primary GPT zeroed: the
+// backup's entries add the partitions that hold no volume (Microsoft reserved, BIOS boot),
+// and the proposed script recreates all eight with their types, names and sizes.
+TEST(ScanToolDisks, BackupGptKeepsPartitionsWithoutVolumes) {
+  test::TempDir dir;
+  const auto image = dir.path() / "gpt-sample.img";
+  test::CopySparse(BOOTLENS_GPT_SAMPLE_IMAGE, image);
+  const auto truth = SfdiskPartitions(image);
+  ASSERT_EQ(truth.size(), 8u);
+  WipeSectors(image, 1, 33);
+  const ScanResult result = Search(image);
+  ASSERT_EQ(result.found.size(), 8u) << FindsText(result);
+  EXPECT_EQ(result.found[1].start, 73728u);
+  EXPECT_EQ(result.found[1].type, "");
+  ASSERT_GE(result.found[1].evidence.size(), 2u);
+  EXPECT_EQ(result.found[1].evidence[1], "no file system recognised in it");
+  ExpectProposalRecreates(image, result, truth);
+}
+
 // A disk partitioned over an older layout: the older file systems' leftovers inside the new
 // ones are dropped, each with its reason, and only the new layout is reported.
 TEST(ScanToolDisks, RepartitionedOverAnOlderLayout) {

@@ -147,6 +147,9 @@ class Resolver {
       result_.found.push_back(MakeFind(*accepted[i], next));
       DropBackupsTakenForVolumes(*accepted[i]);
     }
+    AddGptPartitionsWithoutVolume();
+    std::stable_sort(result_.found.begin(), result_.found.end(),
+                     [](const ScanFind& a, const ScanFind& b) { return a.start < b.start; });
     return std::move(result_);
   }
 
@@ -372,6 +375,31 @@ class Resolver {
     }
   }
 
+  // Partitions that an intact GPT found by the search names but that hold no volume the
+  // search knows (Microsoft reserved, BIOS boot, a blank or unknown one): the table is good
+  // evidence on its own, and the proposed table would lose them otherwise.
+  void AddGptPartitionsWithoutVolume() {
+    const size_t volumes = result_.found.size();
+    for (const auto& [start, named] : named_) {
+      if (named->gpt_type.empty() || result_.found.size() >= kMaxFinds)
+        continue;
+      ScanFind find;
+      find.start = named->start;
+      find.sectors = named->sectors;
+      const bool meets_volume = std::any_of(
+          result_.found.begin(), result_.found.begin() + static_cast<std::ptrdiff_t>(volumes),
+          [&find](const ScanFind& f) { return find.start <= f.End() && f.start <= find.End(); });
+      if (meets_volume)
+        continue;
+      find.evidence = {named->source, "no file system recognised in it"};
+      find.proposed_type = ProposedType(0, named->gpt_type);
+      find.proposed_name = named->name;
+      find.table_sector = named->table_sector;
+      CompareWithLive(find);
+      result_.found.push_back(std::move(find));
+    }
+  }
+
   // The sectors from `start` to the next find, or to the end of the disk less the room a
   // backup GPT would need there.
   uint64_t UpToNext(uint64_t start, uint64_t next_start) const {
@@ -402,7 +430,11 @@ class Resolver {
       find.table_sector = c.named->table_sector;
       find.proposed_name = c.named->name;
       find.proposed_type = ProposedType(c.named->mbr_type, c.named->gpt_type);
+      if (c.named->sectors >= find.sectors)
+        find.table_sectors = c.named->sectors;
     } else if (c.live != nullptr) {
+      if (c.live->size >= find.sectors)
+        find.table_sectors = c.live->size;
       find.logical = c.live->scheme == PartitionScheme::kLogical;
       find.table_sector = c.live->table_sector;
       find.proposed_name = c.live->name;

@@ -23,11 +23,12 @@ struct ScanFind {
   std::string uuid;  // a UUID, or the volume serial of FAT, NTFS and exFAT
   std::vector<std::string> evidence;
   TableCover in_table = TableCover::kNone;
-  std::string table_entry;    // "sda1 (primary 1, 2048-206847)", the live entry that meets it
-  bool logical = false;       // an extended boot record names it
-  uint64_t table_sector = 0;  // the EBR (or other table sector) whose entry names it
-  std::string proposed_type;  // the MBR type byte ("c") or GPT type GUID for the script
-  std::string proposed_name;  // a GPT entry's name for it
+  std::string table_entry;     // "sda1 (primary 1, 2048-206847)", the live entry that meets it
+  bool logical = false;        // an extended boot record names it
+  uint64_t table_sector = 0;   // the EBR (or other table sector) whose entry names it
+  uint64_t table_sectors = 0;  // the size a table that names it gives, when that holds it
+  std::string proposed_type;   // the MBR type byte ("c") or GPT type GUID for the script
+  std::string proposed_name;   // a GPT entry's name for it
 
   uint64_t End() const { return sectors == 0 ? start : start + sectors - 1; }
 };

@@ -8,6 +8,11 @@ namespace {
 constexpr uint64_t kMbrLimit = uint64_t{1} << 32;
 constexpr size_t kMbrSlots = 4;
 
+// A partition as large as the table that named it made it, else as its volume.
+uint64_t ProposedSectors(const ScanFind& find) {
+  return std::max(find.sectors, find.table_sectors);
+}
+
 std::string Line(const ScanFind& find, uint64_t sectors, const std::string& type,
                  const std::string& name) {
   std::string line = "start=" + std::to_string(find.start) + ", size=" + std::to_string(sectors) +
@@ -35,7 +40,7 @@ std::string DosScript(const std::vector<ScanFind>& found) {
     }
   }
   for (size_t i = 0; i < first_logical; ++i)
-    script += Line(found[i], found[i].sectors, MbrTypeForFileSystem(found[i]), "");
+    script += Line(found[i], ProposedSectors(found[i]), MbrTypeForFileSystem(found[i]), "");
   if (first_logical == found.size())
     return script;
   const ScanFind& first = found[first_logical];
@@ -43,11 +48,11 @@ std::string DosScript(const std::vector<ScanFind>& found) {
       first.logical && first.table_sector < first.start &&
       (first_logical == 0 || first.table_sector > found[first_logical - 1].End());
   const uint64_t extended_start = ebr_known ? first.table_sector : first.start - 1;
-  const uint64_t extended_end = found.back().End();
+  const uint64_t extended_end = found.back().start + ProposedSectors(found.back()) - 1;
   script += "start=" + std::to_string(extended_start) +
             ", size=" + std::to_string(extended_end - extended_start + 1) + ", type=5\n";
   for (size_t i = first_logical; i < found.size(); ++i)
-    script += Line(found[i], found[i].sectors, MbrTypeForFileSystem(found[i]), "");
+    script += Line(found[i], ProposedSectors(found[i]), MbrTypeForFileSystem(found[i]), "");
   return script;
 }
 
@@ -55,7 +60,7 @@ std::string GptScript(const std::vector<ScanFind>& found, uint32_t sector_size) 
   std::string script =
       "label: gpt\nunit: sectors\nsector-size: " + std::to_string(sector_size) + "\n\n";
   for (const ScanFind& find : found)
-    script += Line(find, find.sectors, GptTypeForFileSystem(find), find.proposed_name);
+    script += Line(find, ProposedSectors(find), GptTypeForFileSystem(find), find.proposed_name);
   return script;
 }
 
