@@ -361,6 +361,22 @@ class MainWindowTest : public QObject {
              qPrintable(QApplication::clipboard()->text()));
   }
 
+  // Cancel stops the search after the block it reads and says so.
+  void cancelStopsTheSearch() {
+    UseDisks({std::vector<uint8_t>(size_t{256} << 20, 0xF6)});
+    const MainWindow& w = OpenWindow();
+    auto* start = test::Control<QPushButton>(w, "ButtonSearch");
+    auto* cancel = test::Control<QPushButton>(w, "ButtonSearchCancel");
+    QVERIFY(!cancel->isEnabled());
+    start->click();
+    QVERIFY(cancel->isEnabled());
+    cancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 20000);
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY2(LabelText(w, "LabelSearchSummary").contains("cancelled"),
+             qPrintable(LabelText(w, "LabelSearchSummary")));
+  }
+
   // Closing the window while a search runs stops the search and waits for it.
   void closingTheWindowCancelsTheSearch() {
     UseDisks({std::vector<uint8_t>(size_t{256} << 20)});
