@@ -24,6 +24,8 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                                   "' LD_PRELOAD='" + BOOTLENS_OPEN_GUARD +
                                                   "' ASAN_OPTIONS=verify_asan_link_order=0"};
   const std::vector<std::string> commands = {"--list",
+                                             "--scan",
+                                             "--scan --deep --json",
                                              "",
                                              "--partition 1 --boot-record",
                                              "--partition 2 --boot-record",

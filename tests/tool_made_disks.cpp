@@ -27,4 +27,21 @@ std::filesystem::path SfdiskImage(const std::filesystem::path& path, int mib,
   return path;
 }
 
+void FormatPartition(const std::filesystem::path& image, uint64_t start, uint64_t sectors,
+                     const std::string& mkfs, uint32_t sector_size) {
+  const auto part = image.string() + ".part";
+  std::filesystem::remove(part);
+  WriteZeroImage(part, sectors * sector_size);
+  std::string output;
+  ASSERT_EQ(RunCommand(mkfs + " '" + part + "'", &output), 0) << mkfs << ": " << output;
+  // conv=sparse keeps the image's holes where the file system left zeros.
+  ASSERT_EQ(RunCommand("dd if='" + part + "' of='" + image.string() +
+                           "' bs=64K seek=" + std::to_string(start * sector_size) +
+                           " oflag=seek_bytes conv=notrunc,sparse status=none",
+                       &output),
+            0)
+      << output;
+  std::filesystem::remove(part);
+}
+
 }  // namespace bootlens::test

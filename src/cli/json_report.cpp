@@ -5,16 +5,20 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "app/health_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "cli/scan_report.h"
 #include "cli/sector_report.h"
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
 #include "diskmap/disk_map_json.h"
 #include "health/health_json.h"
 #include "logfile/log_lines.h"
+#include "scan/scan_json.h"
 #include "text/message_text.h"
 
 namespace bootlens {
@@ -156,6 +160,13 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
   }
   if (options.health)
     document["health"] = HealthJson(ReadHealthOfDrive(options.drive));
+  if (options.scan) {
+    const std::optional<ScanResult> scan =
+        ScanSelectedDrive(options, err, isatty(STDERR_FILENO) == 1);
+    document["scan"] = ScanResultJson(*scan);
+    if (ScanExitStatus(*scan) != 0)
+      status = 1;
+  }
   return PrintDocument(document, out, status, parts.get());
 }
 

@@ -38,13 +38,34 @@ std::string ReportUsage() {
          "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
          "                     the NVMe health log or the SCSI log pages (read only; needs\n"
          "                     root)\n"
+         "  --scan             search the whole disk (or --from/--to) for file systems and\n"
+         "                     partition tables that no table lists; propose a table for\n"
+         "                     them as an sfdisk script (never applied; nothing is written)\n"
+         "  --from LBA         first sector to search (default 0)\n"
+         "  --to LBA           last sector to search (default the disk's last)\n"
+         "  --deep             let volumes start at every sector, not only at the 2048-sector,\n"
+         "                     63-sector and 4 KiB boundaries partitioning tools use\n"
          "  --list             list the drive numbers with their device or file and size\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"
          "Exit status: 0 when sector 0 was read, 1 when it was not, the log file could not\n"
-         "be written or a --sector could not be read, 2 for bad usage.\n";
+         "be written or a --sector could not be read, 2 for bad usage. With --scan: 0 when\n"
+         "the whole range was searched, 1 when it could not be (no such drive, a range off\n"
+         "the disk, the disk went away).\n";
 }
+
+namespace {
+
+// The value of --from or --to: a sector number.
+std::optional<uint64_t> ParseLba(const std::optional<std::string>& text) {
+  if (!text || text->empty() || text->size() > 19 ||
+      text->find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoull(*text);
+}
+
+}  // namespace
 
 ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
   ReportOptions options;
@@ -107,6 +128,17 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       }
       options.sector_count = static_cast<uint32_t>(*count);
       count_given = true;
+    } else if (arg == "--scan") {
+      options.scan = true;
+    } else if (arg == "--deep") {
+      options.deep = true;
+    } else if (arg == "--from" || arg == "--to") {
+      const std::optional<std::string> text = scan.Value();
+      const std::optional<uint64_t> lba = ParseLba(text);
+      if (!lba)
+        return {std::nullopt,
+                arg + " takes a sector number (LBA), not '" + text.value_or("") + "'"};
+      (arg == "--from" ? options.scan_from : options.scan_to) = lba;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {
@@ -119,6 +151,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
   }
   if (count_given && !options.sector)
     return {std::nullopt, "--count goes with --sector"};
+  if ((options.deep || options.scan_from || options.scan_to) && !options.scan)
+    return {std::nullopt, "--from, --to and --deep go with --scan"};
   return {options, ""};
 }
 

@@ -23,6 +23,10 @@ struct ReportOptions {
   bool list = false;
   std::optional<std::string> sector;  // --sector: an address as ParseLba reads it
   uint32_t sector_count = 1;          // --count, 1 to kMaxSectorCount
+  bool scan = false;                  // search the whole disk for lost partitions
+  bool deep = false;
+  std::optional<uint64_t> scan_from;
+  std::optional<uint64_t> scan_to;
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

@@ -8,6 +8,7 @@
 #include "app/memory_view.h"
 #include "cli/json_report.h"
 #include "cli/read_failure_lines.h"
+#include "cli/scan_report.h"
 #include "cli/sector_report.h"
 #include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
@@ -151,6 +152,12 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     if (status == 2 || (!options.map && !AskedForReportParts(options)))
       return status;
     out << '\n';
+  }
+  if (options.scan) {
+    // The live table first when asked, then what the search found beside it.
+    if (options.map && PrintDiskMap(options, out, err) == 0)
+      out << '\n';
+    return PrintScanReport(options, out, err);
   }
   if (options.map) {
     const int status = PrintDiskMap(options, out, err);

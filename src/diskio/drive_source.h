@@ -37,6 +37,13 @@ struct SectorSizeAnswer {
   uint32_t physical = 0;
 };
 
+// A run of bytes of a source that may hold data: [first, end). Empty (first == end) when
+// nothing but holes lies ahead.
+struct DataRun {
+  uint64_t first = 0;
+  uint64_t end = 0;
+};
+
 // What the system's own records say of a drive, without reading its medium. open_error is
 // the errno of finding/opening the drive; request_error that of asking for the texts.
 struct IdentityAnswer {
@@ -85,6 +92,11 @@ class DriveSource {
   // Whether a drive that was there has gone (unplugged, its node removed). Asked only after a
   // read failed.
   virtual bool Vanished() const { return false; }
+
+  // The first run of bytes in [byte_offset, end) that may hold data. Sparse image files
+  // answer from their file system's record of holes, so that a search of a mostly empty
+  // 2 TiB image reads only what was written; other sources say that all of it is data.
+  virtual DataRun NextData(uint64_t byte_offset, uint64_t end) const { return {byte_offset, end}; }
 
   // Whether the source can be opened at all (without reading): 0 or the errno of the open.
   virtual int CheckOpen() const = 0;

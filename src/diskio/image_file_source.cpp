@@ -1,6 +1,9 @@
 #include "diskio/image_file_source.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -18,6 +21,24 @@ RawReadResult ImageFileSource::ReadAt(uint64_t byte_offset, std::span<uint8_t> d
 
 std::unique_ptr<ReadSession> ImageFileSource::OpenReadSession() const {
   return std::make_unique<PathReadSession>(path_);
+}
+
+DataRun ImageFileSource::NextData(uint64_t byte_offset, uint64_t end) const {
+  const DataRun everything{byte_offset, end};
+  if (byte_offset >= end)
+    return {end, end};
+  UniqueFd fd = OpenDiskReadOnly(path_);
+  if (!fd.valid())
+    return everything;  // the reads will say why
+  const off_t data = lseek(fd.get(), static_cast<off_t>(byte_offset), SEEK_DATA);
+  if (data < 0)
+    // ENXIO: only a hole lies past the offset; any other error: the file system cannot tell.
+    return errno == ENXIO ? DataRun{end, end} : everything;
+  const uint64_t first = std::min(static_cast<uint64_t>(data), end);
+  const off_t hole = lseek(fd.get(), data, SEEK_HOLE);
+  if (hole < 0)
+    return {first, end};
+  return {first, std::min(static_cast<uint64_t>(hole), end)};
 }
 
 int ImageFileSource::CheckOpen() const {

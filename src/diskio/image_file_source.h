@@ -15,6 +15,7 @@ class ImageFileSource : public DriveSource {
   DriveKind Kind() const override { return DriveKind::kImageFile; }
   RawReadResult ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) const override;
   std::unique_ptr<ReadSession> OpenReadSession() const override;
+  DataRun NextData(uint64_t byte_offset, uint64_t end) const override;
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
   IdentityAnswer QueryIdentity() const override;

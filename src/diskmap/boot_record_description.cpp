@@ -110,7 +110,7 @@ void DescribeFat(const DiskContext& disk, uint64_t start, const SectorBuffer& se
   info.type = "vfat";
   info.version = fat32 ? "FAT32" : Fat1216TypeName(record);
   const uint32_t serial = fat32 ? record.fat32.serial : record.fat16.serial;
-  info.serial = Hex(serial >> 16, 4) + "-" + Hex(serial & 0xFFFF, 4);
+  info.serial = VolumeSerialText(serial);
   const auto& label = fat32 ? record.fat32.volume_label : record.fat16.volume_label;
   info.label = TrimmedFieldText(label.data(), label.size());
   info.boot_signature_ok = record.frame.signature == 0xAA55;

@@ -9,11 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-json ErrorJson(int error_number) {
-  return json{{"errno", error_number},
-              {"text", SystemErrorText(SystemErrorFromErrno(error_number))}};
-}
-
 json FileSystemJson(const FileSystemInfo& fs) {
   json j = json::object();
   j["type"] = fs.type.empty() ? json(nullptr) : json(fs.type);
@@ -146,6 +141,11 @@ json TableJson(const DiskMap& map) {
 }
 
 }  // namespace
+
+json ErrorJson(int error_number) {
+  return json{{"errno", error_number},
+              {"text", SystemErrorText(SystemErrorFromErrno(error_number))}};
+}
 
 json DiskMapJson(const DiskMap& map) {
   json j = json::object();

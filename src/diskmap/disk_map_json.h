@@ -14,4 +14,7 @@ constexpr int kJsonFormatVersion = 1;
 // the rest docs/json-format.md lists. Numbers are integers, GUIDs lower-case text.
 nlohmann::json DiskMapJson(const DiskMap& map);
 
+// An errno as {"errno": 5, "text": "Input/output error"}.
+nlohmann::json ErrorJson(int error_number);
+
 }  // namespace bootlens

@@ -47,10 +47,6 @@ bool SameBootRegion(std::span<const uint8_t> main_region, std::span<const uint8_
   return true;
 }
 
-std::string SerialText(uint32_t serial) {
-  return Hex(serial >> 16, 4) + "-" + Hex(serial & 0xFFFF, 4);
-}
-
 }  // namespace
 
 bool DescribeExfat(const DiskContext& disk, uint64_t start, const SectorBuffer& first_sector,
@@ -60,7 +56,7 @@ bool DescribeExfat(const DiskContext& disk, uint64_t start, const SectorBuffer& 
     return false;
   info.decoder = "exFAT boot record";
   info.type = "exfat";
-  info.serial = SerialText(record->volume_serial);
+  info.serial = VolumeSerialText(record->volume_serial);
   AddFields(*record, info);
   info.boot_signature_ok = record->boot_signature == 0xAA55;
 

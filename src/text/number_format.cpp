@@ -14,6 +14,10 @@ std::string Hex(uint64_t value, int min_digits) {
   return std::string(reversed.rbegin(), reversed.rend());
 }
 
+std::string VolumeSerialText(uint32_t serial) {
+  return Hex(serial >> 16, 4) + "-" + Hex(serial & 0xFFFF, 4);
+}
+
 std::string Dec(uint64_t value) {
   return std::to_string(value);
 }

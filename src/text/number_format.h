@@ -24,6 +24,9 @@ inline std::string Dec(uint8_t value) {
   return Dec(static_cast<uint64_t>(value));
 }
 
+// A FAT or exFAT volume serial as DOS and libblkid show it: "1A2B-3C4D".
+std::string VolumeSerialText(uint32_t serial);
+
 // The common "decimal<TAB>( hexh )" value form of the analysis panes.
 std::string DecTabHex(uint64_t value, int min_hex_digits);
 

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -332,6 +334,57 @@ class MainWindowTest : public QObject {
     QVERIFY(recorded_.messages.isEmpty());
   }
 
+  // The search runs off the window's thread: the button starts it, the finds outside every
+  // table are highlighted, and the proposed script goes to the clipboard.
+  void searchTabFindsAVolumeNoTableLists() {
+    test::DiskBytes disk(16384);
+    disk.PutSector(2048, test::Fat16BootSector(2048, 4096));
+    UseDisks({disk.bytes()});
+    const MainWindow& w = OpenWindow();
+    auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
+    page_control->setCurrentIndex(static_cast<int>(PageId::kSearch));
+    QCOMPARE(page_control->tabText(page_control->currentIndex()), QStringLiteral("Search"));
+    auto* start = test::Control<QPushButton>(w, "ButtonSearch");
+    auto* table = test::Control<QTableWidget>(w, "TableSearch");
+    start->click();
+    QVERIFY(!start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 20000);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("2048"));
+    QCOMPARE(table->item(0, 11)->text(), QStringLiteral("no"));
+    QVERIFY(table->item(0, 0)->background().color() != table->palette().color(QPalette::Base));
+    QVERIFY(LabelText(w, "LabelSearchSummary").startsWith("1 found, 1 outside every table"));
+    auto* copy = test::Control<QPushButton>(w, "ButtonCopySfdisk");
+    QVERIFY(copy->isEnabled());
+    copy->click();
+    QVERIFY2(QApplication::clipboard()->text().contains("start=2048, size=4096, type=1"),
+             qPrintable(QApplication::clipboard()->text()));
+  }
+
+  // Cancel stops the search after the block it reads and says so.
+  void cancelStopsTheSearch() {
+    UseDisks({std::vector<uint8_t>(size_t{256} << 20, 0xF6)});
+    const MainWindow& w = OpenWindow();
+    auto* start = test::Control<QPushButton>(w, "ButtonSearch");
+    auto* cancel = test::Control<QPushButton>(w, "ButtonSearchCancel");
+    QVERIFY(!cancel->isEnabled());
+    start->click();
+    QVERIFY(cancel->isEnabled());
+    cancel->click();
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 20000);
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY2(LabelText(w, "LabelSearchSummary").contains("cancelled"),
+             qPrintable(LabelText(w, "LabelSearchSummary")));
+  }
+
+  // Closing the window while a search runs stops the search and waits for it.
+  void closingTheWindowCancelsTheSearch() {
+    UseDisks({std::vector<uint8_t>(size_t{256} << 20)});
+    OpenWindow();
+    test::Control<QPushButton>(*window_, "ButtonSearch")->click();
+    window_.reset();
+  }
+
   void logButtonWritesTheLogWithTheComment() {
     UseDisks({test::ThreePartitionDisk()});
     const MainWindow& w = OpenWindow();
@@ -429,8 +482,13 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->text(), QString::fromLatin1(caption));
     }
 
-    const QStringList pages = {"Main Page",   "Master Boot Record", "Partition Boot Record",
-                               "SmartReport", "Disk Map",           "Sectors",
+    const QStringList pages = {"Main Page",
+                               "Master Boot Record",
+                               "Partition Boot Record",
+                               "SmartReport",
+                               "Disk Map",
+                               "Sectors",
+                               "Search",
                                "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());

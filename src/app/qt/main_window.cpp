@@ -11,6 +11,7 @@
 #include "app/qt/banner_image.h"
 #include "app/qt/disk_bar_widget.h"
 #include "app/qt/qt_main_view.h"
+#include "app/qt/search_page.h"
 #include "app/qt/sectors_page.h"
 #include "app/qt/window_fonts.h"
 #include "build_info.h"
@@ -52,6 +53,8 @@ void MainWindow::BuildControls() {
   controls_.page_control1->addTab(BuildDiskMapPage(controls_), QStringLiteral("Disk Map"));
   controls_.sectors_page = new SectorsPage;
   controls_.page_control1->addTab(controls_.sectors_page, QStringLiteral("Sectors"));
+  controls_.search_page = new SearchPage([this] { return form_->Disk(); });
+  controls_.page_control1->addTab(controls_.search_page, QStringLiteral("Search"));
   controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));

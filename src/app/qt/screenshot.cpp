@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/qt/main_window.h"
+#include "app/qt/search_page.h"
 #include "app/qt/sectors_page.h"
 
 namespace bootlens {
@@ -35,6 +36,10 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
       break;
     case ScreenshotPage::kSectors:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSectors));
+      break;
+    case ScreenshotPage::kSearch:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSearch));
+      controls.search_page->SearchToEnd();
       break;
     case ScreenshotPage::kHealth:
       controls.button_health->click();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "app/disk_search.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace bootlens {
+
+// The "Search" page: a search of the selected drive for lost partitions, run off the window's
+// thread, with its progress, Cancel, the finds (those outside every table highlighted) and a
+// button that copies the proposed sfdisk script. Closing the window cancels the search.
+class SearchPage : public QWidget {
+ public:
+  // `selected_disk` answers the drive the window shows, or null when it has none.
+  explicit SearchPage(std::function<const DiskContext*()> selected_disk, QWidget* parent = nullptr);
+  ~SearchPage() override;
+
+  // Starts the search and waits for its end, the window's events running meanwhile (the
+  // screenshot shows the finished page).
+  void SearchToEnd();
+
+ private:
+  void StartSearch();
+  void Poll();
+  void ShowResult(const ScanResult& result);
+
+  std::function<const DiskContext*()> selected_disk_;
+  DiskSearch search_;
+  uint32_t sector_size_ = 512;
+  std::string sfdisk_script_;
+  QPushButton* start_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* copy_script_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QLabel* rate_ = nullptr;
+  QLabel* summary_ = nullptr;
+  QTableWidget* table_ = nullptr;
+  QTimer* timer_ = nullptr;
+};
+
+}  // namespace bootlens
