@@ -51,6 +51,7 @@ enum class PageId {
   kSmartReport,
   kDiskMap,
   kSectors,
+  kBoot,
   kAbout,
 };
 enum class MbrPageId { kMbr, kPartitionTableContent };

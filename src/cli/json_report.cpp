@@ -9,6 +9,8 @@
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "boot/analyse_boot.h"
+#include "boot/boot_json.h"
 #include "cli/sector_report.h"
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
@@ -139,6 +141,8 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
         return 2;
     }
     document = DiskMapJson(map);
+    if (options.boot)
+      document["boot"] = BootAnalysisJson(AnalyseBoot(*disk, map));
     if (pages)
       document["sectors"] = SectorPagesJson(*pages, disk->logical_sector_size);
   } else {

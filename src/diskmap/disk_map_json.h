@@ -14,4 +14,7 @@ constexpr int kJsonFormatVersion = 1;
 // the rest docs/json-format.md lists. Numbers are integers, GUIDs lower-case text.
 nlohmann::json DiskMapJson(const DiskMap& map);
 
+// One finding: "severity", "code", "text", "sectors" and, for a failed read, "error".
+nlohmann::json FindingJson(const Finding& finding);
+
 }  // namespace bootlens

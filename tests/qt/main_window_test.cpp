@@ -431,7 +431,7 @@ class MainWindowTest : public QObject {
 
     const QStringList pages = {"Main Page",   "Master Boot Record", "Partition Boot Record",
                                "SmartReport", "Disk Map",           "Sectors",
-                               "About"};
+                               "Boot",        "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i)

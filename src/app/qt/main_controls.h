@@ -20,6 +20,7 @@ namespace bootlens {
 class BannerImage;
 class DiskBarWidget;
 class SectorsPage;
+class BootPage;
 
 // The window's controls that commands or event bindings reach. The widgets are owned by the
 // window (Qt parent ownership); each carries its control name as objectName ("MemoMBRhex",
@@ -51,6 +52,7 @@ struct MainControls {
   QTableWidget* disk_map_table = nullptr;  // on the Disk Map page
   DiskBarWidget* disk_bar = nullptr;       // above the table
   SectorsPage* sectors_page = nullptr;
+  BootPage* boot_page = nullptr;
 };
 
 // Builders of the window's pages, each filling in the controls it creates.

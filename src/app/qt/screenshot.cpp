@@ -36,6 +36,9 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
     case ScreenshotPage::kSectors:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSectors));
       break;
+    case ScreenshotPage::kBoot:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kBoot));
+      break;
     case ScreenshotPage::kHealth:
       controls.button_health->click();
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));

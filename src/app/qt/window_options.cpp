@@ -15,6 +15,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"smart", ScreenshotPage::kSmart},
     {"disk-map", ScreenshotPage::kDiskMap},
     {"sectors", ScreenshotPage::kSectors},
+    {"boot", ScreenshotPage::kBoot},
     {"health", ScreenshotPage::kHealth},
     {"about", ScreenshotPage::kAbout},
 };
@@ -42,7 +43,7 @@ std::string WindowUsage() {
          "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
          "                     smart, health (the drive health view, read first), disk-map,\n"
-         "                     sectors or about\n"
+         "                     sectors, boot or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --sector LBA       with --screenshot: show the Sectors page at sector LBA (a\n"
          "                     number, 0x800, 800h, mbr, gpt, backup-gpt, pN, ebrN, p4+2)\n"
@@ -71,8 +72,8 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       options.page = PageNamed(*name);
       if (!options.page) {
         return {std::nullopt,
-                "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors "
-                "or about, not '" +
+                "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors, "
+                "boot or about, not '" +
                     *name + "'"};
       }
     } else if (arg == "--sector-size") {

@@ -19,6 +19,7 @@ enum class ScreenshotPage {
   kHealth,
   kDiskMap,
   kSectors,
+  kBoot,
   kAbout,
 };
 
