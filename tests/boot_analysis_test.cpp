@@ -6,19 +6,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/boot_command.h"
 #include "boot/analyse_boot.h"
 #include "boot/boot_json.h"
 #include "boot/boot_lines.h"
+#include "boot/efi_load_option.h"
 #include "boot/fat_volume.h"
 #include "boot/identify_boot_code.h"
 #include "boot/sha256.h"
 #include "boot_tool_disks.h"
+#include "diskio/drive_catalogue.h"
 #include "diskio/image_file_source.h"
+#include "diskio/little_endian.h"
 #include "diskmap/build_disk_map.h"
 #include "report_run.h"
 #include "test_support.h"
@@ -527,6 +532,139 @@ TEST(BootReport, TextJsonAndWithTheMap) {
   ASSERT_FALSE(both.out.empty());
   EXPECT_EQ(both.out.front(), "Disk map of " + image);
   EXPECT_TRUE(test::HasLine(both.out, "Boot analysis of " + image)) << both.text;
+}
+
+void AppendUtf16(std::vector<uint8_t>& bytes, const std::string& ascii) {
+  for (char c : ascii) {
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(0);
+  }
+  bytes.push_back(0);
+  bytes.push_back(0);
+}
+
+void AppendNode(std::vector<uint8_t>& bytes, uint8_t type, uint8_t subtype,
+                const std::vector<uint8_t>& body) {
+  bytes.push_back(type);
+  bytes.push_back(subtype);
+  const auto length = static_cast<uint16_t>(body.size() + 4);
+  bytes.push_back(static_cast<uint8_t>(length));
+  bytes.push_back(static_cast<uint8_t>(length >> 8));
+  bytes.insert(bytes.end(), body.begin(), body.end());
+}
+
+// An EFI_LOAD_OPTION as efibootmgr writes it: HD(number,GPT,guid,start,size)/File(path), or
+// a PCI node alone when `guid` is empty (a network boot entry).
+std::vector<uint8_t> LoadOption(const std::string& description, const std::string& guid,
+                                const std::string& path) {
+  std::vector<uint8_t> device_path;
+  if (guid.empty()) {
+    AppendNode(device_path, 0x01, 0x01, {0x00, 0x1F});
+  } else {
+    std::vector<uint8_t> hd(38);
+    WriteLe32(hd.data(), 1);
+    WriteLe64(hd.data() + 4, 2048);
+    WriteLe64(hd.data() + 12, 81920);
+    // The GUID as stored: its first three groups little-endian.
+    const std::string hex = [&] {
+      std::string h;
+      for (char c : guid)
+        if (c != '-')
+          h.push_back(c);
+      return h;
+    }();
+    auto byte = [&](size_t i) {
+      return static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    };
+    const size_t order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (size_t i = 0; i < 16; ++i)
+      hd[20 + i] = byte(order[i]);
+    hd[36] = 2;  // GPT
+    hd[37] = 2;  // GUID signature
+    AppendNode(device_path, 0x04, 0x01, hd);
+    std::vector<uint8_t> file;
+    AppendUtf16(file, path);
+    AppendNode(device_path, 0x04, 0x04, file);
+  }
+  AppendNode(device_path, 0x7F, 0xFF, {});
+  std::vector<uint8_t> option = {0x01, 0x00, 0x00, 0x00, 0, 0};
+  WriteLe16(option.data() + 4, static_cast<uint16_t>(device_path.size()));
+  AppendUtf16(option, description);
+  option.insert(option.end(), device_path.begin(), device_path.end());
+  return option;
+}
+
+// A variable file as efivarfs shows it: 4 attribute bytes, then the data.
+void WriteVariable(const std::filesystem::path& folder, const std::string& name,
+                   const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes = {0x07, 0x00, 0x00, 0x00};
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  std::ofstream(folder / (name + "-8be4df61-93ca-11d2-aa0d-00e098032b8c"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(EfiLoadOption, DecodesEfibootmgrsFormatAndRefusesEveryCutShortCopy) {
+  const std::vector<uint8_t> bytes =
+      LoadOption("debian", "12345678-9abc-def0-1234-56789abcdef0", "\\EFI\\debian\\shimx64.efi");
+  const std::optional<EfiLoadOption> option = ParseEfiLoadOption(bytes);
+  ASSERT_TRUE(option.has_value());
+  EXPECT_TRUE(option->active);
+  EXPECT_EQ(option->description, "debian");
+  ASSERT_TRUE(option->hard_drive.has_value());
+  EXPECT_EQ(option->hard_drive->signature, "12345678-9abc-def0-1234-56789abcdef0");
+  EXPECT_EQ(option->hard_drive->partition_number, 1u);
+  EXPECT_EQ(option->hard_drive->start, 2048u);
+  EXPECT_EQ(option->hard_drive->size, 81920u);
+  EXPECT_EQ(option->file_path, "\\EFI\\debian\\shimx64.efi");
+  for (size_t length = 0; length < bytes.size(); ++length)
+    EXPECT_FALSE(ParseEfiLoadOption(std::span(bytes).first(length)).has_value()) << length;
+}
+
+// The firmware's entries, read from a folder laid out as efivarfs is (this machine boots
+// without UEFI, so no real one is there), located on a disk with GRUB in its EFI system
+// partition.
+TEST(FirmwareEntries, LocatedOnTheDisksWithTheirFiles) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  test::TempDir dir;
+  const auto image = BootToolImage(
+      dir.path(), std::string(kEspFat32) + kGrubEfiFiles +
+                      "sgdisk -u 1:12345678-9abc-def0-1234-56789abcdef0 $IMG >/dev/null;");
+  test::TempDir efivars;
+  const std::string guid = "12345678-9abc-def0-1234-56789abcdef0";
+  WriteVariable(efivars.path(), "BootOrder", {0x03, 0x00, 0x01, 0x00, 0x05, 0x00});
+  WriteVariable(efivars.path(), "Boot0003",
+                LoadOption("debian", guid, "\\EFI\\debian\\grubx64.efi"));
+  WriteVariable(efivars.path(), "Boot0001",
+                LoadOption("ubuntu", guid, "\\EFI\\ubuntu\\shimx64.efi"));
+  WriteVariable(efivars.path(), "Boot0002",
+                LoadOption("gone", "0fc63daf-8483-4772-8e79-3d69d8477de4", "\\EFI\\x.efi"));
+  WriteVariable(efivars.path(), "Boot0004", LoadOption("network", "", ""));
+  ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({image.string()}));
+  const std::optional<DriveBoot> boot = BootOfDrive(0, efivars.path());
+  ASSERT_TRUE(boot.has_value());
+  const BootAnalysis& analysis = boot->analysis;
+  ASSERT_TRUE(analysis.firmware.has_value());
+  EXPECT_EQ(analysis.firmware->boot_order, (std::vector<uint16_t>{3, 1, 5}));
+  std::vector<std::string> names;
+  for (const FirmwareEntry& entry : analysis.firmware->entries)
+    names.push_back(entry.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Boot0003", "Boot0001", "Boot0005", "Boot0002", "Boot0004"}));
+  const std::string verdict = VerdictText(analysis);
+  EXPECT_TRUE(Has(verdict,
+                  "UEFI firmware: Boot0003 (debian), 1. in BootOrder, loads "
+                  "\\EFI\\debian\\grubx64.efi from partition 1: present"))
+      << verdict;
+  EXPECT_TRUE(Has(verdict,
+                  "UEFI firmware: Boot0001 (ubuntu), 2. in BootOrder, loads "
+                  "\\EFI\\ubuntu\\shimx64.efi from partition 1: missing"))
+      << verdict;
+  EXPECT_EQ(FindingCodes(analysis),
+            (std::vector<std::string>{"firmware-entry-file-missing", "firmware-entry-missing",
+                                      "firmware-entry-no-disk"}));
+  EXPECT_EQ(analysis.level, BootVerdictLevel::kBoots);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "boot/boot_code.h"
 #include "boot/esp_loaders.h"
+#include "boot/firmware_entries.h"
 #include "diskmap/finding.h"
 
 namespace bootlens {
@@ -70,6 +71,7 @@ struct BootAnalysis {
   std::vector<BootLocation> locations;
   std::vector<HybridEntry> hybrid;
   std::vector<EspReport> esps;
+  std::optional<FirmwareEntries> firmware;  // where the machine runs UEFI
   BootVerdictLevel level = BootVerdictLevel::kUnknown;
   std::vector<std::string> verdict;  // "BIOS: GRUB 2 in sector 0, core image at sector 1 present"
   std::vector<Finding> findings;

@@ -38,6 +38,33 @@ json LocationJson(const BootLocation& location) {
   return j;
 }
 
+json FirmwareJson(const FirmwareEntries& firmware) {
+  json entries = json::array();
+  for (const FirmwareEntry& entry : firmware.entries) {
+    json e = {{"name", entry.name}, {"number", entry.number}};
+    e["boot_order_position"] = entry.order_position ? json(*entry.order_position) : json(nullptr);
+    if (!entry.option) {
+      e["error"] = entry.error;
+      entries.push_back(std::move(e));
+      continue;
+    }
+    e["active"] = entry.option->active;
+    e["description"] = entry.option->description;
+    e["file_path"] = entry.option->file_path;
+    if (entry.option->hard_drive) {
+      e["partition_signature"] = entry.option->hard_drive->signature;
+      e["partition_start"] = entry.option->hard_drive->start;
+    }
+    e["disk"] = entry.disk.empty() ? json(nullptr) : json(entry.disk);
+    e["partition"] = entry.partition ? json(*entry.partition) : json(nullptr);
+    e["file_present"] = entry.file_present ? json(*entry.file_present) : json(nullptr);
+    entries.push_back(std::move(e));
+  }
+  return {{"boot_order", firmware.boot_order},
+          {"entries", std::move(entries)},
+          {"error", firmware.error}};
+}
+
 }  // namespace
 
 json BootAnalysisJson(const BootAnalysis& analysis) {
@@ -78,6 +105,7 @@ json BootAnalysisJson(const BootAnalysis& analysis) {
                     {"loaders", std::move(loaders)}});
   }
   j["esps"] = std::move(esps);
+  j["firmware_entries"] = analysis.firmware ? FirmwareJson(*analysis.firmware) : json(nullptr);
   json findings = json::array();
   for (const Finding& finding : analysis.findings)
     findings.push_back(FindingJson(finding));

@@ -37,6 +37,25 @@ std::vector<std::string> EspLines(const EspReport& esp) {
   return lines;
 }
 
+std::string FirmwareEntryLine(const FirmwareEntry& entry) {
+  std::string line = entry.name;
+  if (entry.order_position)
+    line += " [" + Dec(static_cast<uint64_t>(*entry.order_position + 1)) + ". in BootOrder]";
+  if (!entry.option)
+    return line + ": " + entry.error;
+  const EfiLoadOption& option = *entry.option;
+  line += " \"" + option.description + "\"" + (option.active ? "" : " (inactive)");
+  if (!option.hard_drive)
+    return line + (option.other_nodes.empty() ? "" : ": device path " + option.other_nodes);
+  line += ": partition " + option.hard_drive->signature + " " + option.file_path;
+  if (entry.disk.empty())
+    return line + ", on no disk";
+  line += ", " + entry.disk + " partition " + Dec(entry.partition.value_or(0));
+  if (entry.file_present)
+    line += *entry.file_present ? ", file present" : ", file missing";
+  return line;
+}
+
 }  // namespace
 
 std::vector<std::string> BootAnalysisLines(const BootAnalysis& analysis) {
@@ -58,6 +77,14 @@ std::vector<std::string> BootAnalysisLines(const BootAnalysis& analysis) {
     for (const EspReport& esp : analysis.esps)
       for (std::string& line : EspLines(esp))
         lines.push_back(std::move(line));
+  }
+  if (analysis.firmware) {
+    lines.push_back("");
+    lines.push_back("Firmware boot entries:");
+    for (const FirmwareEntry& entry : analysis.firmware->entries)
+      lines.push_back("  " + FirmwareEntryLine(entry));
+    if (analysis.firmware->entries.empty())
+      lines.push_back("  none");
   }
   if (!analysis.hybrid.empty()) {
     lines.push_back("");

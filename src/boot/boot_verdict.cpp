@@ -272,4 +272,47 @@ void JudgeBoot(const DiskMap& map, BootAnalysis& analysis) {
   Judge(map, analysis).Run();
 }
 
+void JudgeFirmwareEntries(FirmwareEntries entries, BootAnalysis& analysis) {
+  auto add = [&analysis](Severity severity, std::string code, std::string text) {
+    analysis.findings.push_back({severity, std::move(code), std::move(text), {}, 0});
+  };
+  for (const FirmwareEntry& entry : entries.entries) {
+    if (!entry.option) {
+      if (entry.order_position)
+        add(Severity::kWarning, "firmware-entry-missing",
+            "the firmware's BootOrder names " + entry.error);
+      continue;
+    }
+    const EfiLoadOption& option = *entry.option;
+    const std::string name = "the firmware's entry " + entry.name + " (" + option.description + ")";
+    if (!option.hard_drive)
+      continue;
+    if (entry.disk.empty()) {
+      add(Severity::kWarning, "firmware-entry-no-disk",
+          name + " points to a partition that is not on any disk (" + option.hard_drive->signature +
+              "): a boot manager such as efibootmgr can remove it");
+      continue;
+    }
+    if (entry.disk != analysis.location)
+      continue;
+    std::string line =
+        "UEFI firmware: " + entry.name + " (" + option.description + ")" +
+        (entry.order_position
+             ? ", " + Dec(static_cast<uint64_t>(*entry.order_position + 1)) + ". in BootOrder"
+             : std::string(", not in BootOrder")) +
+        ", loads " + option.file_path + " from partition " + Dec(entry.partition.value_or(0));
+    if (entry.file_present == false) {
+      line += ": missing";
+      add(Severity::kError, "firmware-entry-file-missing",
+          name + " loads " + option.file_path + " from partition " +
+              Dec(entry.partition.value_or(0)) +
+              ", where that file is missing (reinstall the boot loader)");
+    } else if (entry.file_present == true) {
+      line += ": present";
+    }
+    analysis.verdict.push_back(std::move(line));
+  }
+  analysis.firmware = std::move(entries);
+}
+
 }  // namespace bootlens

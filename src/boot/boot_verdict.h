@@ -10,4 +10,10 @@ namespace bootlens {
 // do about it.
 void JudgeBoot(const DiskMap& map, BootAnalysis& analysis);
 
+// Adds the firmware's boot entries, located on the disks, to the analysis of one disk: a
+// verdict line for each entry that loads from it, and findings for entries whose file is
+// missing there, that point to a partition on no disk, or that BootOrder names but that do not
+// exist.
+void JudgeFirmwareEntries(FirmwareEntries entries, BootAnalysis& analysis);
+
 }  // namespace bootlens

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/boot_command.h"
 #include "app/health_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
@@ -141,8 +142,11 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
         return 2;
     }
     document = DiskMapJson(map);
-    if (options.boot)
-      document["boot"] = BootAnalysisJson(AnalyseBoot(*disk, map));
+    if (options.boot) {
+      BootAnalysis boot = AnalyseBoot(*disk, map);
+      AddFirmwareEntries(options.drive, map, boot);
+      document["boot"] = BootAnalysisJson(boot);
+    }
     if (pages)
       document["sectors"] = SectorPagesJson(*pages, disk->logical_sector_size);
   } else {
