@@ -380,6 +380,12 @@ TEST(BootChain, VerdictsOnDisksTheLoadersInstalled) {
        BootVerdictLevel::kBroken,
        {"UEFI: EFI system partition 1 is not FAT"},
        {"esp-not-fat"}},
+      {"an image cut short below its partition's end",
+       "truncate -s 16M $IMG; printf 'label: dos\\n2048,,83\\n' | sfdisk -q --no-tell-kernel $IMG;"
+       "truncate -s 8M $IMG;",
+       BootVerdictLevel::kNoBoot,
+       {"BIOS: no boot code in sector 0"},
+       {"partition-past-capacity"}},
       {"a GPT data disk",
        "truncate -s 16M $IMG; sgdisk -n 1:2048:0 -t 1:8300 $IMG >/dev/null;",
        BootVerdictLevel::kNoBoot,
@@ -665,6 +671,47 @@ TEST(FirmwareEntries, LocatedOnTheDisksWithTheirFiles) {
             (std::vector<std::string>{"firmware-entry-file-missing", "firmware-entry-missing",
                                       "firmware-entry-no-disk"}));
   EXPECT_EQ(analysis.level, BootVerdictLevel::kBoots);
+}
+
+// An image read in the other sector size: its GPT header is where that size's sector 1 is,
+// and the finding names the option that reads it; read as made, nothing is said.
+TEST(CapacityFindings, GptOfTheOtherSectorSizeNamesTheOption) {
+  if (!test::HaveTool("fdisk"))
+    GTEST_SKIP() << "fdisk is not installed";
+  struct Case {
+    uint32_t made_with;
+    std::optional<uint32_t> read_with;
+    std::string expected_option;  // empty: no finding
+  };
+  const Case cases[] = {{4096, 512, "--sector-size 4096"},
+                        {4096, std::nullopt, ""},
+                        {512, 4096, "--sector-size 512"},
+                        {512, std::nullopt, ""}};
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const auto image = dir.path() / "gpt.img";
+    test::WriteZeroImage(image, 16 << 20);
+    std::string output;
+    ASSERT_EQ(test::RunCommand("printf 'g\\nn\\n1\\n\\n+4M\\nw\\n' | fdisk -b " +
+                                   std::to_string(c.made_with) + " '" + image.string() + "'",
+                               &output),
+              0)
+        << output;
+    const DiskContext disk =
+        MakeDiskContext(std::make_shared<ImageFileSource>(image.string()), c.read_with);
+    const BootAnalysis analysis = AnalyseBoot(disk, BuildDiskMap(disk));
+    std::string found;
+    for (const Finding& finding : analysis.findings) {
+      if (finding.code == "gpt-other-sector-size")
+        found = finding.text;
+    }
+    if (c.expected_option.empty()) {
+      EXPECT_EQ(found, "") << c.made_with;
+    } else {
+      EXPECT_TRUE(found.ends_with("read it with " + c.expected_option)) << found;
+      EXPECT_EQ(analysis.level, BootVerdictLevel::kUnknown);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "boot/boot_chain.h"
 #include "boot/boot_sector_read.h"
 #include "boot/boot_verdict.h"
+#include "boot/capacity_findings.h"
 #include "boot/hybrid_mbr.h"
 #include "boot/identify_boot_code.h"
 #include "text/number_format.h"
@@ -57,6 +58,7 @@ BootAnalysis AnalyseBoot(const DiskContext& disk, const DiskMap& map) {
   if (map.table_kind == TableKind::kHybrid)
     analysis.hybrid = ExplainHybridMbr(map);
   JudgeBoot(map, analysis);
+  AddCapacityFindings(disk, map, analysis);
   if (skipped > 0) {
     analysis.findings.push_back({Severity::kInfo,
                                  "boot-records-skipped",
