@@ -17,6 +17,7 @@
 #include "boot/boot_json.h"
 #include "boot/boot_lines.h"
 #include "boot/efi_load_option.h"
+#include "boot/esp_loaders.h"
 #include "boot/fat_volume.h"
 #include "boot/identify_boot_code.h"
 #include "boot/sha256.h"
@@ -712,6 +713,71 @@ TEST(CapacityFindings, GptOfTheOtherSectorSizeNamesTheOption) {
       EXPECT_EQ(analysis.level, BootVerdictLevel::kUnknown);
     }
   }
+}
+
+// An EFI system partition whose FAT was damaged: the \\EFI directory's cluster chain loops
+// back to itself and \\EFI\\BOOT names \\EFI as its own subdirectory. The walk ends and lists
+// each loader once.
+TEST(EspLoaders, LoopingChainsAndDirectoriesEndWithEachLoaderOnce) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  test::TempDir dir;
+  const auto image = BootToolImage(dir.path(), std::string(kEspFat32) + kGrubEfiFiles);
+  std::string efi_clusters;
+  ASSERT_EQ(test::RunCommand("mshowfat -i '" + image.string() + "@@1M' ::/EFI", &efi_clusters), 0)
+      << efi_clusters;
+  const uint32_t efi_cluster =
+      static_cast<uint32_t>(std::stoul(efi_clusters.substr(efi_clusters.find('<') + 1)));
+  const DiskContext disk = MakeDiskContext(std::make_shared<ImageFileSource>(image.string()));
+  const FatVolumeResult volume = OpenFatVolume(disk, 2048);
+  ASSERT_TRUE(volume.volume) << volume.error;
+  {
+    std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
+    // The FAT entry of \\EFI's cluster pointing at itself.
+    uint8_t entry[4];
+    WriteLe32(entry, efi_cluster);
+    file.seekp(static_cast<std::streamoff>(
+        volume.volume->start_byte + volume.volume->reserved_sectors * 512ull + efi_cluster * 4ull));
+    file.write(reinterpret_cast<const char*>(entry), 4);
+    // A directory entry in \\EFI\\BOOT named LOOP, leading back to \\EFI.
+    std::string boot_clusters;
+    ASSERT_EQ(
+        test::RunCommand("mshowfat -i '" + image.string() + "@@1M' ::/EFI/BOOT", &boot_clusters),
+        0);
+    const uint64_t boot_cluster = std::stoull(boot_clusters.substr(boot_clusters.find('<') + 1));
+    uint8_t loop[32] = {'L', 'O', 'O', 'P', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0x10};
+    WriteLe16(loop + 0x14, static_cast<uint16_t>(efi_cluster >> 16));
+    WriteLe16(loop + 0x1A, static_cast<uint16_t>(efi_cluster));
+    // In the first free slot of \\EFI\\BOOT, after ".", ".." and BOOTX64.EFI.
+    const uint64_t boot_byte =
+        volume.volume->start_byte + (volume.volume->first_data_sector +
+                                     (boot_cluster - 2) * volume.volume->sectors_per_cluster) *
+                                        512;
+    uint64_t slot = 0;
+    for (char first = 1; first != 0; ++slot) {
+      file.seekg(static_cast<std::streamoff>(boot_byte + slot * 32));
+      file.read(&first, 1);
+    }
+    ASSERT_GE(slot, 4u);
+    file.seekp(static_cast<std::streamoff>(boot_byte + (slot - 1) * 32));
+    file.write(reinterpret_cast<const char*>(loop), 32);
+  }
+  // Read from memory, so that the reads can be counted: a chain followed round its loop
+  // would read 2 MiB of clusters and their FAT entries before its bound stops it.
+  auto drive = std::make_shared<ScriptedDriveSource>(test::ReadFileBytes(image), "esp.img");
+  const DiskContext scripted = test::ContextOf(drive);
+  const DiskMap map = BuildDiskMap(scripted);
+  const size_t reads_before = drive->ReadCount();
+  const std::vector<EspReport> esps = ReadEfiSystemPartitions(scripted, map);
+  EXPECT_LT(drive->ReadCount() - reads_before, 100u);
+  ASSERT_EQ(esps.size(), 1u);
+  std::vector<std::string> paths;
+  for (const EspLoader& loader : esps[0].loaders)
+    paths.push_back(loader.path);
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"\\EFI\\BOOT\\BOOTX64.EFI", "\\EFI\\debian\\grubx64.efi"}));
+  EXPECT_TRUE(esps[0].loaders[0].fallback);
+  EXPECT_TRUE(esps[0].loaders[1].pe_image);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "boot/boot_chain.h"
 #include "boot/fat_volume.h"
@@ -24,7 +25,9 @@ class EspWalk {
       : disk_(disk), volume_(volume), report_(report) {}
 
   void Walk(uint32_t cluster, const std::string& path, int depth) {
-    if (++directories_ > kMaxDirectories || depth > kMaxDepth)
+    // A directory entry leading back to a directory already read (a corrupt or hostile
+    // tree) adds nothing new.
+    if (++directories_ > kMaxDirectories || depth > kMaxDepth || !visited_.insert(cluster).second)
       return;
     const FatDirectory directory = ReadFatDirectory(disk_, volume_, cluster);
     if (!directory.error.empty() && report_.error.empty())
@@ -55,6 +58,7 @@ class EspWalk {
   const FatVolume& volume_;
   EspReport& report_;
   int directories_ = 0;
+  std::unordered_set<uint32_t> visited_;
 };
 
 }  // namespace
