@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -778,6 +780,55 @@ TEST(EspLoaders, LoopingChainsAndDirectoriesEndWithEachLoaderOnce) {
             (std::vector<std::string>{"\\EFI\\BOOT\\BOOTX64.EFI", "\\EFI\\debian\\grubx64.efi"}));
   EXPECT_TRUE(esps[0].loaders[0].fallback);
   EXPECT_TRUE(esps[0].loaders[1].pe_image);
+}
+
+// GRUB installed by its own installer: grub-bios-setup writes boot.img and the core image
+// onto a loop device of an MBR disk and of a GPT disk with a BIOS boot partition, patching
+// the core image's sector into boot.img and its block list into diskboot. It wants its files
+// on a mounted file system whose device it can name, so they go on an ext4 loop mount.
+TEST(BootChain, GrubBiosSetupOnLoopDevices) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  if (geteuid() != 0 || !std::filesystem::exists("/dev/loop-control") ||
+      !std::filesystem::exists("/usr/lib/grub/i386-pc/grub-bios-setup"))
+    GTEST_SKIP() << "grub-bios-setup needs root, loop devices and grub-pc-bin";
+  {
+    // Containers may offer the control node without letting a loop device be attached.
+    test::TempDir probe;
+    test::WriteZeroImage(probe.path() / "probe.img", 1 << 20);
+    std::string device;
+    if (test::RunCommand("losetup -f --show '" + (probe.path() / "probe.img").string() + "'",
+                         &device) != 0)
+      GTEST_SKIP() << "no loop device can be attached: " << device;
+    device.erase(device.find_last_not_of('\n') + 1);
+    test::RunCommand("losetup -d '" + device + "'");
+  }
+  struct Case {
+    std::string table;
+    std::string verdict;
+  };
+  const Case cases[] = {
+      {"printf 'label: dos\\n2048,,83\\n' | sfdisk -q --no-tell-kernel $IMG",
+       "BIOS: GRUB 2 boot.img in sector 0, core image at sector 1 present"},
+      {"sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:0 -t 2:8300 $IMG >/dev/null",
+       "BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048 present"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string script =
+        "truncate -s 16M $IMG; " + c.table +
+        "; truncate -s 8M files.img; mke2fs -q -t ext4 files.img; mkdir mnt;"
+        "FILES=$(losetup -f --show files.img); DISK=$(losetup -f --show $IMG);"
+        "trap 'umount mnt 2>/dev/null; losetup -d $FILES $DISK' EXIT;"
+        "mount $FILES mnt; cp $GRUB/boot.img $CORE mnt/;"
+        "printf '(hd0) %s\\n(hd1) %s\\n' $DISK $FILES > device.map;"
+        "$GRUB/grub-bios-setup -d mnt -m device.map $DISK;";
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), script));
+    const std::string verdict = VerdictText(analysis);
+    EXPECT_EQ(analysis.level, BootVerdictLevel::kBoots) << verdict;
+    EXPECT_TRUE(Has(verdict, c.verdict)) << verdict;
+    EXPECT_TRUE(analysis.findings.empty()) << verdict;
+  }
 }
 
 }  // namespace
