@@ -245,6 +245,7 @@ struct ChainCase {
   BootVerdictLevel level;
   std::vector<std::string> verdict_parts;  // each found in the verdict lines
   std::vector<std::string> findings;       // the finding codes, sorted
+  std::string first_line = {};             // the verdict's first line, where it matters
 };
 
 // The GRUB disks are made as grub-bios-setup makes them: the first 440 bytes of the package's
@@ -365,13 +366,21 @@ TEST(BootChain, VerdictsOnDisksTheLoadersInstalled) {
        BootVerdictLevel::kBoots,
        {"UEFI: EFI system partition 1 (FAT16): "
         "\\EFI\\Debian_Long_Vendor_Name\\shimx64-long-name.efi"},
-       {}},
+       {"esp-no-fallback"}},
       {"an EFI system partition whose loader is not an EFI application",
        std::string(kEspFat32) + "echo text > notpe.efi; mmd -i $IMG@@1M ::/EFI ::/EFI/BOOT;"
                                 "mcopy -i $IMG@@1M notpe.efi ::/EFI/BOOT/BOOTX64.EFI;",
        BootVerdictLevel::kBroken,
        {"UEFI: EFI system partition 1 (FAT32) holds no loader"},
        {"esp-loader-not-pe", "esp-no-loader"}},
+      {"BIOS code whose core image is missing beside a whole UEFI path",
+       std::string(kEspFat32) + kGrubEfiFiles +
+           "dd if=$GRUB/boot.img of=$IMG bs=440 count=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       {"BIOS: GRUB 2 boot.img in sector 0, core image at sector 1: holds no GRUB code"},
+       {"core-image-missing", "no-bios-boot-partition"},
+       "UEFI: EFI system partition 1 (FAT32): \\EFI\\BOOT\\BOOTX64.EFI, "
+       "\\EFI\\debian\\grubx64.efi"},
       {"an empty FAT32 EFI system partition",
        kEspFat32,
        BootVerdictLevel::kBroken,
@@ -404,6 +413,9 @@ TEST(BootChain, VerdictsOnDisksTheLoadersInstalled) {
     for (const std::string& part : c.verdict_parts)
       EXPECT_TRUE(Has(verdict, part)) << c.what << ": no '" << part << "' in\n" << verdict;
     EXPECT_EQ(FindingCodes(analysis), c.findings) << c.what << "\n" << verdict;
+    if (!c.first_line.empty() && !analysis.verdict.empty()) {
+      EXPECT_EQ(analysis.verdict.front(), c.first_line) << c.what;
+    }
   }
 }
 

@@ -28,6 +28,11 @@ class Judge {
     JudgeUefi();
     JudgePartitionChains();
     analysis_.level = Level();
+    // The line that decides the verdict comes first: the UEFI path's when only it is whole.
+    if (uefi_whole_ && !bios_whole_)
+      std::rotate(analysis_.verdict.begin(),
+                  analysis_.verdict.begin() + static_cast<std::ptrdiff_t>(uefi_line_),
+                  analysis_.verdict.begin() + static_cast<std::ptrdiff_t>(uefi_line_ + 1));
   }
 
  private:
@@ -205,8 +210,18 @@ class Judge {
         analysis_.verdict.push_back("UEFI: " + name + fat + " holds no loader");
         continue;
       }
+      if (!uefi_whole_)
+        uefi_line_ = analysis_.verdict.size();
       uefi_whole_ = true;
       analysis_.verdict.push_back("UEFI: " + name + fat + ": " + loaders);
+      if (std::none_of(esp.loaders.begin(), esp.loaders.end(),
+                       [](const EspLoader& loader) { return loader.fallback && loader.pe_image; }))
+        Add(Severity::kInfo, "esp-no-fallback",
+            "the " + name +
+                " has no fallback loader \\EFI\\BOOT\\BOOTX64.EFI: firmware starts it only "
+                "through a boot entry of its own (a boot loader installer's removable-media "
+                "option puts one there)",
+            {esp.start});
     }
   }
 
@@ -250,6 +265,7 @@ class Judge {
   bool bios_code_ = false;
   bool bios_whole_ = false;
   bool uefi_whole_ = false;
+  size_t uefi_line_ = 0;
 };
 
 }  // namespace
