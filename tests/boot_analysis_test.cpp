@@ -133,6 +133,16 @@ std::vector<uint8_t> WindowsStyleMbr(std::string_view start, bool tpm, std::stri
   return sector;
 }
 
+// GRUB Legacy's stage1, which Debian no longer ships, as its layout describes it: the jump
+// to 4Ah, the stage1 format version 3.2 at 3Eh and the messages it shares with GRUB 2.
+std::vector<uint8_t> GrubLegacyStage1() {
+  std::vector<uint8_t> sector = SectorWith({0xEB, 0x48, 0x90});
+  sector[0x3E] = 3;
+  sector[0x3F] = 2;
+  Put(sector, 0x17E, std::string_view("GRUB \0Geom\0Hard Disk\0Read\0 Error", 32));
+  return sector;
+}
+
 TEST(IdentifyBootCode, MbrsByTheirCode) {
   if (const std::string missing = test::MissingBootTools(); !missing.empty())
     GTEST_SKIP() << missing;
@@ -171,6 +181,8 @@ TEST(IdentifyBootCode, MbrsByTheirCode) {
            "\xFA\x33\xC0\x8E\xD0\xBC\x00\x7C\x8B\xF4\x50\x07\x50\x1F\xFB\xFC\xBF\x00\x06"sv, false,
            ""sv),
        BootFamily::kWindowsMbr, "MS-DOS MBR (FDISK /MBR, Windows 95 to ME)", ""},
+      {"GRUB Legacy", GrubLegacyStage1(), BootFamily::kGrubLegacy, "GRUB Legacy stage1",
+       "stage1 3.2"},
       {"zero", SectorWith({}), BootFamily::kNone, "no boot code (all zero)", ""},
       {"unknown", SectorWith({0xFA, 0x31, 0xC0, 0xEB, 0xFE}), BootFamily::kUnknown, "unknown code",
        ""},
@@ -476,6 +488,24 @@ TEST(BootChain, UnreadableCoreSectorIsNamedNotDecoded) {
   EXPECT_TRUE(Has(link.text, "grub.img: sector 1 could not be read")) << link.text;
   EXPECT_EQ(FindingCodes(analysis), std::vector<std::string>{"core-image-unread"});
   EXPECT_EQ(analysis.level, BootVerdictLevel::kBroken);
+}
+
+// A drive whose size cannot be told is still read where it can be: every location and chain.
+TEST(BootChain, DiskOfUnknownSizeIsStillFollowed) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  test::TempDir dir;
+  const auto image = BootToolImage(dir.path(), kGrubOnMbr);
+  DiskContext disk = test::ContextOf(
+      std::make_shared<ScriptedDriveSource>(test::ReadFileBytes(image), "unsized.img"));
+  disk.size_bytes = 0;
+  disk.size_error = EIO;
+  const BootAnalysis analysis = AnalyseBoot(disk, BuildDiskMap(disk));
+  ASSERT_EQ(analysis.locations.size(), 2u);
+  EXPECT_EQ(analysis.locations[1].place, "partition 1");
+  ASSERT_EQ(analysis.locations[0].chain.size(), 1u);
+  EXPECT_TRUE(analysis.locations[0].chain[0].holds) << analysis.locations[0].chain[0].text;
+  EXPECT_EQ(analysis.level, BootVerdictLevel::kBoots);
 }
 
 TEST(BootChain, HybridMbrIsExplainedEntryByEntry) {

@@ -32,7 +32,9 @@ BootLocation ReadLocation(const DiskContext& disk, uint64_t sector, bool master_
 BootAnalysis AnalyseBoot(const DiskContext& disk, const DiskMap& map) {
   BootAnalysis analysis;
   analysis.location = map.location;
-  if (!map.open_failed && map.sector_zero_error == 0 && map.sector_count > 0) {
+  // A disk of unknown size (sector_count 0 with size_error set) is still read where it can be.
+  const bool size_known = map.size_error == 0;
+  if (!map.open_failed && map.sector_zero_error == 0 && (map.sector_count > 0 || !size_known)) {
     BootLocation zero = ReadLocation(disk, 0, map.table_kind != TableKind::kBootRecord);
     zero.place = "sector 0";
     analysis.locations.push_back(std::move(zero));
@@ -42,7 +44,7 @@ BootAnalysis AnalyseBoot(const DiskContext& disk, const DiskMap& map) {
     // A BIOS boot partition holds GRUB's core image, which GRUB's own chain checks; an
     // extended partition's first sector is a table.
     if (partition.scheme == PartitionScheme::kExtended || partition.type == kBiosBootType ||
-        partition.size == 0 || partition.start >= map.sector_count)
+        partition.size == 0 || (size_known && partition.start >= map.sector_count))
       continue;
     if (analysis.locations.size() > kMaxBootLocations) {
       ++skipped;
