@@ -429,9 +429,14 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->text(), QString::fromLatin1(caption));
     }
 
-    const QStringList pages = {"Main Page",   "Master Boot Record", "Partition Boot Record",
-                               "SmartReport", "Disk Map",           "Sectors",
-                               "Boot",        "About"};
+    const QStringList pages = {"Main Page",
+                               "Master Boot Record",
+                               "Partition Boot Record",
+                               "SmartReport",
+                               "Disk Map",
+                               "Sectors",
+                               "Boot",
+                               "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i)
