@@ -52,6 +52,7 @@ enum class PageId {
   kDiskMap,
   kSectors,
   kSearch,
+  kBoot,
   kAbout,
 };
 enum class MbrPageId { kMbr, kPartitionTableContent };

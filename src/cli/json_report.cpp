@@ -7,10 +7,13 @@
 
 #include <unistd.h>
 
+#include "app/boot_command.h"
 #include "app/health_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "boot/analyse_boot.h"
+#include "boot/boot_json.h"
 #include "cli/scan_report.h"
 #include "cli/sector_report.h"
 #include "diskio/drive_catalogue.h"
@@ -143,6 +146,11 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
         return 2;
     }
     document = DiskMapJson(map);
+    if (options.boot) {
+      BootAnalysis boot = AnalyseBoot(*disk, map);
+      AddFirmwareEntries(options.drive, map, boot);
+      document["boot"] = BootAnalysisJson(boot);
+    }
     if (pages)
       document["sectors"] = SectorPagesJson(*pages, disk->logical_sector_size);
   } else {

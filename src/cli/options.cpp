@@ -27,6 +27,10 @@ std::string ReportUsage() {
          "  --map              print the disk map instead: every partition of the MBR, its\n"
          "                     extended chains and the GPT, the file system in each, and\n"
          "                     what is wrong; asked-for parts follow it\n"
+         "  --boot             print the boot analysis instead: the code in sector 0 and in\n"
+         "                     every partition's boot record, where it leads and whether\n"
+         "                     that holds, the EFI system partitions and a verdict; after\n"
+         "                     --map when both are given\n"
          "  --json             print one JSON document instead of text: the disk map and\n"
          "                     the parts asked for (see docs/json-format.md)\n"
          "  --sector LBA       print sector LBA as hexdump -C does, then the structure in\n"
@@ -110,6 +114,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.smart = true;
     } else if (arg == "--map") {
       options.map = true;
+    } else if (arg == "--boot") {
+      options.boot = true;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--health") {

@@ -18,6 +18,7 @@ struct ReportOptions {
   bool log = false;
   bool smart = false;
   bool map = false;
+  bool boot = false;
   bool json = false;
   bool health = false;
   bool list = false;

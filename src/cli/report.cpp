@@ -1,11 +1,13 @@
 #include "cli/report.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/disk_map_command.h"
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "cli/boot_report.h"
 #include "cli/json_report.h"
 #include "cli/read_failure_lines.h"
 #include "cli/scan_report.h"
@@ -149,7 +151,7 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     return PrintJsonReport(options, out, err);
   if (options.sector) {
     const int status = PrintSectorReport(options, out, err);
-    if (status == 2 || (!options.map && !AskedForReportParts(options)))
+    if (status == 2 || (!options.map && !options.boot && !AskedForReportParts(options)))
       return status;
     out << '\n';
   }
@@ -159,8 +161,13 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
       out << '\n';
     return PrintScanReport(options, out, err);
   }
-  if (options.map) {
-    const int status = PrintDiskMap(options, out, err);
+  if (options.map || options.boot) {
+    int status = options.map ? PrintDiskMap(options, out, err) : 0;
+    if (options.boot) {
+      if (options.map)
+        out << '\n';
+      status = std::max(status, PrintBootReport(options, out, err));
+    }
     if (!AskedForReportParts(options)) {
       out.flush();
       return status;

@@ -147,6 +147,16 @@ json ErrorJson(int error_number) {
               {"text", SystemErrorText(SystemErrorFromErrno(error_number))}};
 }
 
+json FindingJson(const Finding& finding) {
+  json j = {{"severity", SeverityText(finding.severity)},
+            {"code", finding.code},
+            {"text", finding.text},
+            {"sectors", finding.sectors}};
+  if (finding.error_number != 0)
+    j["error"] = ErrorJson(finding.error_number);
+  return j;
+}
+
 json DiskMapJson(const DiskMap& map) {
   json j = json::object();
   j["location"] = map.location;
@@ -189,14 +199,8 @@ json DiskMapJson(const DiskMap& map) {
   }
   j["gaps"] = std::move(gaps);
   json findings = json::array();
-  for (const Finding& f : map.findings) {
-    findings.push_back({{"severity", SeverityText(f.severity)},
-                        {"code", f.code},
-                        {"text", f.text},
-                        {"sectors", f.sectors}});
-    if (f.error_number != 0)
-      findings.back()["error"] = ErrorJson(f.error_number);
-  }
+  for (const Finding& f : map.findings)
+    findings.push_back(FindingJson(f));
   j["findings"] = std::move(findings);
   json unreadable = json::array();
   for (const UnreadableRange& run : map.unreadable)

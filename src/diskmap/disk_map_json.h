@@ -16,5 +16,7 @@ nlohmann::json DiskMapJson(const DiskMap& map);
 
 // An errno as {"errno": 5, "text": "Input/output error"}.
 nlohmann::json ErrorJson(int error_number);
+// One finding: "severity", "code", "text", "sectors" and, for a failed read, "error".
+nlohmann::json FindingJson(const Finding& finding);
 
 }  // namespace bootlens

@@ -489,6 +489,7 @@ class MainWindowTest : public QObject {
                                "Disk Map",
                                "Sectors",
                                "Search",
+                               "Boot",
                                "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");
     QCOMPARE(page_control->count(), pages.size());

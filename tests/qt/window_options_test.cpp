@@ -36,6 +36,7 @@ class WindowOptionsTest : public QObject {
         {"smart", ScreenshotPage::kSmart},
         {"disk-map", ScreenshotPage::kDiskMap},
         {"sectors", ScreenshotPage::kSectors},
+        {"boot", ScreenshotPage::kBoot},
         {"health", ScreenshotPage::kHealth},
         {"about", ScreenshotPage::kAbout}};
     for (const auto& [name, page] : names) {
@@ -51,7 +52,7 @@ class WindowOptionsTest : public QObject {
     QTest::newRow("bad page")
         << QStringList{"--screenshot", "x.png", "--page", "Main"}
         << "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors, "
-           "search or about, not 'Main'";
+           "search, boot or about, not 'Main'";
     QTest::newRow("partition 0") << QStringList{"--screenshot", "x.png", "--partition", "0"}
                                  << "--partition takes a number from 1 to 4, not '0'";
     QTest::newRow("partition 12") << QStringList{"--screenshot", "x.png", "--partition", "12"}

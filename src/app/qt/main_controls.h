@@ -21,6 +21,7 @@ class BannerImage;
 class DiskBarWidget;
 class SectorsPage;
 class SearchPage;
+class BootPage;
 
 // The window's controls that commands or event bindings reach. The widgets are owned by the
 // window (Qt parent ownership); each carries its control name as objectName ("MemoMBRhex",
@@ -53,6 +54,7 @@ struct MainControls {
   DiskBarWidget* disk_bar = nullptr;       // above the table
   SectorsPage* sectors_page = nullptr;
   SearchPage* search_page = nullptr;
+  BootPage* boot_page = nullptr;
 };
 
 // Builders of the window's pages, each filling in the controls it creates.

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt/banner_image.h"
+#include "app/qt/boot_page.h"
 #include "app/qt/disk_bar_widget.h"
 #include "app/qt/qt_main_view.h"
 #include "app/qt/search_page.h"
@@ -55,6 +56,8 @@ void MainWindow::BuildControls() {
   controls_.page_control1->addTab(controls_.sectors_page, QStringLiteral("Sectors"));
   controls_.search_page = new SearchPage([this] { return form_->Disk(); });
   controls_.page_control1->addTab(controls_.search_page, QStringLiteral("Search"));
+  controls_.boot_page = new BootPage;
+  controls_.page_control1->addTab(controls_.boot_page, QStringLiteral("Boot"));
   controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));
@@ -73,6 +76,7 @@ void MainWindow::BindEvents() {
     if (disk_map_opened_)
       ShowDiskBar();
     controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
+    controls_.boot_page->FollowDrive(form_->View().DriveNumber());
   });
   for (int n = 1; n <= 4; ++n) {
     connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked, this,

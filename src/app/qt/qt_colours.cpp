@@ -29,4 +29,10 @@ QColor SelectionHighlightColour(const QPalette& palette) {
   return palette.color(QPalette::Highlight);
 }
 
+void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
 }  // namespace bootlens

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QWidget>
 
 #include "app/colour.h"
 
@@ -18,5 +19,8 @@ QColor ReadableTextOn(const QColor& background);
 // so a shade just darker than the window background stands for it.
 QColor InactiveBorderColour(const QPalette& palette);
 QColor SelectionHighlightColour(const QPalette& palette);
+
+// Sets one colour role of a widget's own palette, leaving the others as they are.
+void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 
 }  // namespace bootlens

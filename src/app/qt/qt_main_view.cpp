@@ -16,12 +16,6 @@
 namespace bootlens {
 namespace {
 
-void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, colour);
-  widget->setPalette(palette);
-}
-
 QToolButton* PartitionButton(const MainControls& controls, int partition) {
   return controls.partition_buttons.at(static_cast<size_t>(partition - 1));
 }

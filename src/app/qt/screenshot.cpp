@@ -41,6 +41,9 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSearch));
       controls.search_page->SearchToEnd();
       break;
+    case ScreenshotPage::kBoot:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kBoot));
+      break;
     case ScreenshotPage::kHealth:
       controls.button_health->click();
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));

@@ -16,6 +16,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"disk-map", ScreenshotPage::kDiskMap},
     {"sectors", ScreenshotPage::kSectors},
     {"search", ScreenshotPage::kSearch},
+    {"boot", ScreenshotPage::kBoot},
     {"health", ScreenshotPage::kHealth},
     {"about", ScreenshotPage::kAbout},
 };
@@ -43,8 +44,8 @@ std::string WindowUsage() {
          "                     (works without a display: QT_QPA_PLATFORM=offscreen)\n"
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
          "                     smart, health (the drive health view, read first), disk-map,\n"
-         "                     sectors, search (the search for lost partitions, run\n"
-         "                     first) or about\n"
+         "                     sectors, search (the search for lost partitions, run first),\n"
+         "                     boot or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --sector LBA       with --screenshot: show the Sectors page at sector LBA (a\n"
          "                     number, 0x800, 800h, mbr, gpt, backup-gpt, pN, ebrN, p4+2)\n"
@@ -74,7 +75,7 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       if (!options.page) {
         return {std::nullopt,
                 "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors, "
-                "search or about, not '" +
+                "search, boot or about, not '" +
                     *name + "'"};
       }
     } else if (arg == "--sector-size") {

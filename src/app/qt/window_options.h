@@ -20,6 +20,7 @@ enum class ScreenshotPage {
   kDiskMap,
   kSectors,
   kSearch,
+  kBoot,
   kAbout,
 };
 

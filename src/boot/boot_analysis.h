@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boot/boot_code.h"
+#include "boot/esp_loaders.h"
+#include "boot/firmware_entries.h"
+#include "diskmap/finding.h"
+
+namespace bootlens {
+
+// Where a link leads, or why it leads nowhere.
+enum class BootLinkKind {
+  kSector,           // a sector the code names: GRUB's core image, ldlinux.sys, stage 2
+  kPartition,        // the boot record of the partition an MBR loads
+  kNoActive,         // an MBR that loads the active partition, and none is
+  kSeveralActive,    // ... and more than one is
+  kNoSuchPartition,  // a partition the code names that the disk does not have
+};
+
+// One step of where boot code leads: the sector or partition it loads and what is there.
+struct BootLink {
+  BootLinkKind kind = BootLinkKind::kSector;
+  std::string text;    // "core image at sector 1: GRUB 2 diskboot (core image)"
+  bool holds = false;  // what is there is what the code expects
+  std::optional<uint64_t> sector;
+  std::optional<uint32_t> partition;  // the partition it loads or holds it, by the map's number
+  bool in_bios_boot_partition = false;
+  int read_error = 0;  // errno of reading the sector it leads to
+};
+
+// A sector that firmware or other boot code runs: sector 0 or a partition's boot record.
+struct BootLocation {
+  std::string place;                  // "sector 0", "partition 2"
+  std::optional<uint32_t> partition;  // the map's number
+  uint64_t sector = 0;
+  int read_error = 0;  // errno of reading it; then `code` is empty
+  std::string read_error_text;
+  BootCode code;
+  std::vector<BootLink> chain;
+};
+
+// How one MBR entry of a hybrid MBR stands to the GPT.
+struct HybridEntry {
+  uint32_t slot = 0;  // 1 to 4
+  uint8_t type = 0;
+  uint64_t start = 0;
+  uint64_t size = 0;
+  std::optional<uint32_t> gpt_partition;  // the GPT partition it mirrors (same start)
+  std::string text;                       // the entry explained in words
+  bool agrees = true;                     // same start and size as that GPT partition
+};
+
+enum class BootVerdictLevel {
+  kBoots,    // a chain of boot code that is whole
+  kBroken,   // boot code whose chain is broken, or boot settings that keep it from running
+  kNoBoot,   // neither BIOS code nor an EFI system partition: a data disk
+  kUnknown,  // sector 0 could not be read, or holds code no fingerprint knows
+};
+
+// "boots", "broken", "no-boot", "unknown".
+std::string BootVerdictLevelText(BootVerdictLevel level);
+
+// The boot analysis of one disk: every location's code and chain, the hybrid MBR's entries,
+// the verdict in plain words and the findings behind it.
+struct BootAnalysis {
+  std::string location;
+  std::vector<BootLocation> locations;
+  std::vector<HybridEntry> hybrid;
+  std::vector<EspReport> esps;
+  std::optional<FirmwareEntries> firmware;  // where the machine runs UEFI
+  BootVerdictLevel level = BootVerdictLevel::kUnknown;
+  std::vector<std::string> verdict;  // "BIOS: GRUB 2 in sector 0, core image at sector 1 present"
+  std::vector<Finding> findings;
+};
+
+}  // namespace bootlens

@@ -1,0 +1,116 @@
+#include "boot/boot_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "diskmap/disk_map_json.h"
+
+namespace bootlens {
+namespace {
+
+using nlohmann::json;
+
+json LinkJson(const BootLink& link) {
+  json j = {{"text", link.text}, {"holds", link.holds}};
+  j["sector"] = link.sector ? json(*link.sector) : json(nullptr);
+  j["partition"] = link.partition ? json(*link.partition) : json(nullptr);
+  if (link.read_error != 0)
+    j["read_error"] = link.read_error;
+  return j;
+}
+
+json LocationJson(const BootLocation& location) {
+  json j = {{"place", location.place}, {"sector", location.sector}};
+  j["partition"] = location.partition ? json(*location.partition) : json(nullptr);
+  if (location.read_error != 0) {
+    j["read_error"] = {{"errno", location.read_error}, {"text", location.read_error_text}};
+    return j;
+  }
+  j["family"] = BootFamilyText(location.code.family);
+  j["name"] = location.code.name;
+  j["version"] = location.code.version;
+  j["code_sha256"] = location.code.sha256;
+  j["code_offset"] = location.code.code_offset;
+  j["code_bytes"] = location.code.code_bytes;
+  json chain = json::array();
+  for (const BootLink& link : location.chain)
+    chain.push_back(LinkJson(link));
+  j["leads_to"] = std::move(chain);
+  return j;
+}
+
+json FirmwareJson(const FirmwareEntries& firmware) {
+  json entries = json::array();
+  for (const FirmwareEntry& entry : firmware.entries) {
+    json e = {{"name", entry.name}, {"number", entry.number}};
+    e["boot_order_position"] = entry.order_position ? json(*entry.order_position) : json(nullptr);
+    if (!entry.option) {
+      e["error"] = entry.error;
+      entries.push_back(std::move(e));
+      continue;
+    }
+    e["active"] = entry.option->active;
+    e["description"] = entry.option->description;
+    e["file_path"] = entry.option->file_path;
+    if (entry.option->hard_drive) {
+      e["partition_signature"] = entry.option->hard_drive->signature;
+      e["partition_start"] = entry.option->hard_drive->start;
+    }
+    e["disk"] = entry.disk.empty() ? json(nullptr) : json(entry.disk);
+    e["partition"] = entry.partition ? json(*entry.partition) : json(nullptr);
+    e["file_present"] = entry.file_present ? json(*entry.file_present) : json(nullptr);
+    entries.push_back(std::move(e));
+  }
+  return {{"boot_order", firmware.boot_order},
+          {"entries", std::move(entries)},
+          {"error", firmware.error}};
+}
+
+}  // namespace
+
+json BootAnalysisJson(const BootAnalysis& analysis) {
+  json j;
+  j["verdict"] = BootVerdictLevelText(analysis.level);
+  j["verdict_lines"] = analysis.verdict;
+  json locations = json::array();
+  for (const BootLocation& location : analysis.locations)
+    locations.push_back(LocationJson(location));
+  j["locations"] = std::move(locations);
+  json hybrid = json::array();
+  for (const HybridEntry& entry : analysis.hybrid) {
+    hybrid.push_back(
+        {{"slot", entry.slot},
+         {"type", entry.type},
+         {"start", entry.start},
+         {"size", entry.size},
+         {"gpt_partition", entry.gpt_partition ? json(*entry.gpt_partition) : json(nullptr)},
+         {"agrees", entry.agrees},
+         {"text", entry.text}});
+  }
+  j["hybrid_mbr"] = std::move(hybrid);
+  json esps = json::array();
+  for (const EspReport& esp : analysis.esps) {
+    json loaders = json::array();
+    for (const EspLoader& loader : esp.loaders)
+      loaders.push_back({{"path", loader.path},
+                         {"size", loader.size},
+                         {"pe_image", loader.pe_image},
+                         {"fallback", loader.fallback}});
+    esps.push_back({{"partition", esp.partition},
+                    {"sector", esp.start},
+                    {"partition_guid", esp.partition_guid},
+                    {"filesystem", esp.filesystem},
+                    {"fat_bits", esp.fat_bits},
+                    {"efi_directory", esp.efi_directory},
+                    {"error", esp.error},
+                    {"loaders", std::move(loaders)}});
+  }
+  j["esps"] = std::move(esps);
+  j["firmware_entries"] = analysis.firmware ? FirmwareJson(*analysis.firmware) : json(nullptr);
+  json findings = json::array();
+  for (const Finding& finding : analysis.findings)
+    findings.push_back(FindingJson(finding));
+  j["findings"] = std::move(findings);
+  return j;
+}
+
+}  // namespace bootlens
