@@ -227,7 +227,7 @@ TEST(GuestDisks, FailingDisksLoseOnlyWhatTheirBadSectorsHold) {
   EXPECT_EQ(guest.host_disks, "UNCHANGED");
   const std::string eio = "Input/output error";
 
-  // Runs per disk: 1 --map, 2 --json, 3 --partition 1 --boot-record, 4 --layout.
+  // Runs per disk: 1 --map, 2 --json, 3 --partition 1 --boot-record, 4 --layout, 5 --scan.
   auto run = [&guest](const std::string& disk, int n) -> const std::vector<std::string>& {
     static const std::vector<std::string> none;
     const auto it = guest.disks.find(disk + "#" + std::to_string(n));
@@ -296,6 +296,18 @@ TEST(GuestDisks, FailingDisksLoseOnlyWhatTheirBadSectorsHold) {
   EXPECT_TRUE(HasText(run("ebr2", 4),
                       "its chain stops at the extended boot record at sector "
                       "28672, which could not be read:"));
+
+  // The search for lost partitions reads past a bad sector: it is listed and skipped, and
+  // the volumes around it are found (run 5, --scan).
+  for (const char* disk : {"lba1", "array", "bootsector"}) {
+    SCOPED_TRACE(disk);
+    const auto& search = run(disk, 5);
+    EXPECT_EQ(exit_of(disk, 5), "0");
+    EXPECT_TRUE(HasText(search, "Unreadable: 1 sectors, skipped:"));
+    EXPECT_TRUE(HasLineStarting(search, "  10240       18431       8192"));
+  }
+  EXPECT_TRUE(Has(run("lba1", 5), "  1-1: " + eio));
+  EXPECT_TRUE(HasLineStarting(run("lba1", 5), "  2048        10239       8192"));
 
   // Pulled out while --map read it: what was read is kept and the disk is said to be gone; the
   // next run cannot open it.
