@@ -31,7 +31,7 @@ ScannedStructure AtSector(StructureKind kind, uint64_t offset, uint32_t sector_s
 
 void RecogniseFat(const uint8_t* p, uint64_t offset, uint32_t sector_size,
                   std::vector<ScannedStructure>& found) {
-  const std::optional<FatVolume> fat = SaneFatBootSector({p, 512});
+  const std::optional<FatBootSectorVolume> fat = SaneFatBootSector({p, 512});
   if (!fat)
     return;
   ScannedStructure s = AtSector(StructureKind::kFatBootSector, offset, sector_size,

@@ -31,7 +31,7 @@ SectorBuffer Copy(std::span<const uint8_t> s) {
 
 }  // namespace
 
-std::optional<FatVolume> SaneFatBootSector(std::span<const uint8_t> sector) {
+std::optional<FatBootSectorVolume> SaneFatBootSector(std::span<const uint8_t> sector) {
   if (!BootFrame(sector) || std::memcmp(sector.data() + 3, "NTFS    ", 8) == 0 ||
       std::memcmp(sector.data() + 3, "EXFAT   ", 8) == 0)
     return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<FatVolume> SaneFatBootSector(std::span<const uint8_t> sector) {
   if (metadata >= total)
     return std::nullopt;
   const uint64_t clusters = (total - metadata) / bpb.sectors_per_cluster;
-  FatVolume volume;
+  FatBootSectorVolume volume;
   volume.variant = fat32_layout ? 32 : clusters < 4085 ? 12 : 16;
   volume.bytes_per_sector = bpb.bytes_per_sector;
   volume.reserved_sectors = bpb.reserved_sectors;

@@ -8,7 +8,7 @@ namespace bootlens {
 
 // What the search needs of a FAT boot sector whose fields make a possible volume: sizes in
 // the volume's own sectors. The project's decoders read the fields; this only judges them.
-struct FatVolume {
+struct FatBootSectorVolume {
   uint8_t variant = 0;  // 12, 16 or 32, from the cluster count as the format defines it
   uint32_t bytes_per_sector = 0;
   uint32_t reserved_sectors = 0;
@@ -28,7 +28,7 @@ struct NtfsVolume {
 };
 
 // Nullopt unless the 512 bytes are a boot sector of that kind with sane fields.
-std::optional<FatVolume> SaneFatBootSector(std::span<const uint8_t> sector);
+std::optional<FatBootSectorVolume> SaneFatBootSector(std::span<const uint8_t> sector);
 std::optional<NtfsVolume> SaneNtfsBootSector(std::span<const uint8_t> sector);
 
 }  // namespace bootlens

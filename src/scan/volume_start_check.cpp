@@ -32,7 +32,7 @@ bool VolumeStartChecks(const DiskContext& disk, const ScannedStructure& s, uint6
   std::vector<uint8_t> expected;
   std::string what;
   if (s.kind == StructureKind::kFatBootSector) {
-    const std::optional<FatVolume> fat = SaneFatBootSector(*boot);
+    const std::optional<FatBootSectorVolume> fat = SaneFatBootSector(*boot);
     if (!fat)
       return false;
     look_at = uint64_t{fat->reserved_sectors} * fat->bytes_per_sector;
