@@ -95,14 +95,24 @@ std::optional<uint64_t> DiskContext::ByteOffset(uint64_t lba) const {
   return offset;
 }
 
-RawReadResult DiskContext::ReadSectors(uint64_t lba, std::span<uint8_t> destination) const {
-  const std::optional<uint64_t> offset = ByteOffset(lba);
+namespace {
+
+// Both ways of reading sectors of a context: through `session`, or one open per read.
+RawReadResult ReadContextSectors(const DiskContext& disk, ReadSession* session, uint64_t lba,
+                                 std::span<uint8_t> destination) {
+  const std::optional<uint64_t> offset = disk.ByteOffset(lba);
   if (!offset)
     return RawReadResult{EOVERFLOW, 0};
-  if (source == nullptr)
-    return RawReadResult{ENODEV, 0};
-  return ReadSectorsSalvaging(*source, nullptr, logical_sector_size, lba, *offset, destination,
-                              *unreadable);
+  if (disk.source == nullptr)
+    return session ? session->ReadAt(*offset, destination) : RawReadResult{ENODEV, 0};
+  return ReadSectorsSalvaging(*disk.source, session, disk.logical_sector_size, lba, *offset,
+                              destination, *disk.unreadable);
+}
+
+}  // namespace
+
+RawReadResult DiskContext::ReadSectors(uint64_t lba, std::span<uint8_t> destination) const {
+  return ReadContextSectors(*this, nullptr, lba, destination);
 }
 
 RawReadResult DiskContext::ReadBytes(uint64_t byte_offset, std::span<uint8_t> destination) const {
@@ -140,13 +150,7 @@ std::unique_ptr<ReadSession> DiskContext::OpenReadSession() const {
 
 RawReadResult DiskContext::ReadSectors(ReadSession& session, uint64_t lba,
                                        std::span<uint8_t> destination) const {
-  const std::optional<uint64_t> offset = ByteOffset(lba);
-  if (!offset)
-    return RawReadResult{EOVERFLOW, 0};
-  if (source == nullptr)
-    return session.ReadAt(*offset, destination);
-  return ReadSectorsSalvaging(*source, &session, logical_sector_size, lba, *offset, destination,
-                              *unreadable);
+  return ReadContextSectors(*this, &session, lba, destination);
 }
 
 DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,

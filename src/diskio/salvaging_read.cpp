@@ -34,6 +34,16 @@ void ZeroFrom(std::span<uint8_t> destination, size_t from) {
     std::fill(destination.begin() + static_cast<std::ptrdiff_t>(from), destination.end(), 0);
 }
 
+// Whether a failed read ends all reading of the drive: an open that failed, or a drive that
+// is no longer there (which the ledger then remembers). An open that fails before any read
+// succeeded is a drive that was never reached, not one that went away.
+bool EndsReading(const RawReadResult& read, uint64_t lba, UnreadableSectors& ledger) {
+  const bool gone = read.open_failed ? ledger.EverRead() : IsDriveGoneError(read.error_number);
+  if (gone)
+    ledger.MarkGone(read.error_number, lba);
+  return gone || read.open_failed;
+}
+
 // Sector by sector, after a read of the whole failed or met a sector known to be bad.
 RawReadResult Salvage(const DriveSource& source, uint32_t sector_size, uint64_t lba,
                       uint64_t byte_offset, std::span<uint8_t> destination,
@@ -48,13 +58,17 @@ RawReadResult Salvage(const DriveSource& source, uint32_t sector_size, uint64_t 
       good_prefix = at;
     }
   };
+  // Nothing from `at` on can be read: the rest of the destination holds no data.
+  auto end_at = [&](size_t at, const RawReadResult& read) {
+    fail(at, read);
+    ZeroFrom(destination, at);
+  };
   for (size_t at = 0; at < destination.size(); at += sector_size) {
     const uint64_t sector = lba + at / sector_size;
     const std::span<uint8_t> part =
         destination.subspan(at, std::min<size_t>(sector_size, destination.size() - at));
     if (ledger.GoneError() != 0) {
-      fail(at, Gone(ledger));
-      ZeroFrom(destination, at);
+      end_at(at, Gone(ledger));
       break;
     }
     if (const std::optional<int> known = ledger.ErrorAt(sector)) {
@@ -72,16 +86,11 @@ RawReadResult Salvage(const DriveSource& source, uint32_t sector_size, uint64_t 
     if (read.source_ended) {
       // The image or device ends here: nothing further to read, and nothing bad about it.
       read.bytes_read = static_cast<uint32_t>(at + read.bytes_read);
-      fail(read.bytes_read, read);
-      ZeroFrom(destination, read.bytes_read);
+      end_at(read.bytes_read, read);
       break;
     }
-    const bool gone = read.open_failed ? ledger.EverRead() : IsDriveGoneError(read.error_number);
-    if (gone || read.open_failed) {
-      if (gone)
-        ledger.MarkGone(read.error_number, sector);
-      fail(at, RawReadResult{read.error_number, 0, read.open_failed});
-      ZeroFrom(destination, at);
+    if (EndsReading(read, sector, ledger)) {
+      end_at(at, RawReadResult{read.error_number, 0, read.open_failed});
       break;
     }
     // A disk pulled out answers EIO to every read: ask once whether it is still there.
@@ -89,8 +98,7 @@ RawReadResult Salvage(const DriveSource& source, uint32_t sector_size, uint64_t 
       asked_vanished = true;
       if (source.Vanished()) {
         ledger.MarkGone(read.error_number, sector);
-        fail(at, RawReadResult{read.error_number, 0});
-        ZeroFrom(destination, at);
+        end_at(at, RawReadResult{read.error_number, 0});
         break;
       }
     }
@@ -116,27 +124,21 @@ RawReadResult ReadSectorsSalvaging(const DriveSource& source, ReadSession* sessi
                                    std::span<uint8_t> destination, UnreadableSectors& ledger) {
   if (ledger.GoneError() != 0)
     return Gone(ledger);
-  if (sector_size == 0 || destination.empty())
+  auto read_whole = [&] {
     return session ? session->ReadAt(byte_offset, destination)
                    : source.ReadAt(byte_offset, destination);
+  };
+  if (sector_size == 0 || destination.empty())
+    return read_whole();
   const uint64_t count = (destination.size() + sector_size - 1) / sector_size;
   if (ledger.RangesIn(lba, count).empty()) {
-    const RawReadResult read = session ? session->ReadAt(byte_offset, destination)
-                                       : source.ReadAt(byte_offset, destination);
+    const RawReadResult read = read_whole();
     if (read.error_number == 0) {
       ledger.NoteRead();
       return read;
     }
-    if (read.open_failed) {
-      if (ledger.EverRead())
-        ledger.MarkGone(read.error_number, lba);
-      return read;
-    }
-    if (IsDriveGoneError(read.error_number)) {
-      ledger.MarkGone(read.error_number, lba);
-      return read;
-    }
-    if (read.source_ended || SalvageWouldNotHelp(read.error_number))
+    if (EndsReading(read, lba, ledger) || read.source_ended ||
+        SalvageWouldNotHelp(read.error_number))
       return read;
   }
   return Salvage(source, sector_size, lba, byte_offset, destination, ledger);
