@@ -19,8 +19,8 @@ BootSectorRead ReadBootSector(const DiskContext& disk, uint64_t lba) {
     // A sector not read is named with its error, never decoded from what happened to arrive.
     read.bytes.clear();
     read.error_number = error;
-    read.error_text = disk.location + ": sector " + Dec(lba) +
-                      " could not be read: " + SystemErrorText(SystemErrorFromErrno(error));
+    read.error_text =
+        disk.location + ": sector " + Dec(lba) + " could not be read: " + ErrnoText(error);
   }
   return read;
 }

@@ -22,10 +22,6 @@ bool PowerOfTwo(uint32_t value) {
   return value != 0 && (value & (value - 1)) == 0;
 }
 
-std::string ReadErrorText(int error) {
-  return SystemErrorText(SystemErrorFromErrno(error));
-}
-
 // The FAT's entry for `cluster`, from the first FAT; nullopt when it cannot be read.
 std::optional<uint32_t> NextCluster(const DiskContext& disk, const FatVolume& volume,
                                     uint32_t cluster) {
@@ -68,7 +64,7 @@ std::optional<std::vector<uint8_t>> ReadChain(const DiskContext& disk, const Fat
     const RawReadResult read =
         disk.ReadBytes(ClusterByte(volume, cluster), std::span(bytes).subspan(old_size));
     if (read.error_number != 0) {
-      error = "cluster " + Dec(cluster) + " could not be read: " + ReadErrorText(read.error_number);
+      error = "cluster " + Dec(cluster) + " could not be read: " + ErrnoText(read.error_number);
       return std::nullopt;
     }
     const std::optional<uint32_t> next = NextCluster(disk, volume, cluster);
@@ -156,7 +152,7 @@ FatVolumeResult OpenFatVolume(const DiskContext& disk, uint64_t start) {
     return {std::nullopt, "the volume starts past the disk's addresses"};
   if (const RawReadResult read = disk.ReadBytes(*start_byte, sector); read.error_number != 0)
     return {std::nullopt, "its boot record at sector " + Dec(start) +
-                              " could not be read: " + ReadErrorText(read.error_number)};
+                              " could not be read: " + ErrnoText(read.error_number)};
   const FatBootRecord record = DecodeFatBootRecord(sector);
   const BiosParameterBlock& bpb = record.bpb;
   FatVolume volume;
@@ -210,7 +206,7 @@ FatDirectory ReadFatDirectory(const DiskContext& disk, const FatVolume& volume, 
         (volume.reserved_sectors + static_cast<uint64_t>(volume.fat_count) * volume.fat_sectors) *
             volume.bytes_per_sector;
     if (const RawReadResult read = disk.ReadBytes(root_byte, bytes); read.error_number != 0) {
-      directory.error = "the root directory could not be read: " + ReadErrorText(read.error_number);
+      directory.error = "the root directory could not be read: " + ErrnoText(read.error_number);
       return directory;
     }
     directory.entries = ParseDirectory(bytes);

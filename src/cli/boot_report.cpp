@@ -11,7 +11,7 @@ int PrintBootReport(const ReportOptions& options, std::ostream& out, std::ostrea
   if (!boot) {
     out << "No drive " << options.drive << ".\n";
     out.flush();
-    err << "bootlens-report: drive " << options.drive << " names no drive (see --list)\n";
+    ExplainMissingDrive(err, options.drive);
     return 1;
   }
   for (const auto& line : BootAnalysisLines(boot->analysis))

@@ -155,7 +155,7 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
       document["sectors"] = SectorPagesJson(*pages, disk->logical_sector_size);
   } else {
     document["error"] = "no drive " + std::to_string(options.drive);
-    err << "bootlens-report: drive " << options.drive << " names no drive (see --list)\n";
+    ExplainMissingDrive(err, options.drive);
   }
   document["format_version"] = kJsonFormatVersion;
   document["drive"] = options.drive;

@@ -1,5 +1,6 @@
 #include "cli/read_failure_lines.h"
 
+#include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "text/number_format.h"
 
@@ -7,6 +8,18 @@ namespace bootlens {
 
 std::string DriveLinePrefix(int drive_number, const std::string& location) {
   return "bootlens-report: drive " + std::to_string(drive_number) + " (" + location + "): ";
+}
+
+void ExplainMissingDrive(std::ostream& err, int drive_number) {
+  const int count = ActiveCatalogue().Count();
+  err << "bootlens-report: drive " << drive_number << " names no drive: ";
+  if (count == 0)
+    err << "there is none";
+  else if (count == 1)
+    err << "the only drive is 0 (see --list)";
+  else
+    err << "the drives are 0 to " << count - 1 << " (see --list)";
+  err << '\n';
 }
 
 bool ExplainMapReadFailures(std::ostream& err, int drive_number, const DiskMap& map) {

@@ -11,6 +11,10 @@ namespace bootlens {
 // starts.
 std::string DriveLinePrefix(int drive_number, const std::string& location);
 
+// Says on standard error that `drive_number` names no drive of the active catalogue, and
+// which numbers there are.
+void ExplainMissingDrive(std::ostream& err, int drive_number);
+
 // Says on standard error what the map could not read: the open that failed, sector 0, the disk
 // that went away, the sectors that failed. Returns whether there was anything to say, which
 // makes the report's exit status 1.

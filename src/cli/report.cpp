@@ -51,7 +51,7 @@ int PrintDiskMap(const ReportOptions& options, std::ostream& out, std::ostream& 
   if (!map) {
     out << "No drive " << options.drive << ".\n";
     out.flush();
-    err << "bootlens-report: drive " << options.drive << " names no drive (see --list)\n";
+    ExplainMissingDrive(err, options.drive);
     return 1;
   }
   for (const auto& line : DiskMapLines(*map))
@@ -63,28 +63,16 @@ int PrintDiskMap(const ReportOptions& options, std::ostream& out, std::ostream& 
 // Says on standard error which drive and which path failed and why, beside the report's own
 // lines, with what would give access where rights were the reason.
 void ExplainUnreadDrive(std::ostream& err, int drive_number) {
-  const DriveCatalogue& catalogue = ActiveCatalogue();
-  err << "bootlens-report: drive " << drive_number;
-  const auto drive = catalogue.Find(drive_number);
+  const auto drive = ActiveCatalogue().Find(drive_number);
   if (drive == nullptr) {
-    const int count = catalogue.Count();
-    err << " names no drive: ";
-    if (count == 0)
-      err << "there is none";
-    else if (count == 1)
-      err << "the only drive is 0 (see --list)";
-    else
-      err << "the drives are 0 to " << count - 1 << " (see --list)";
-    err << '\n';
+    ExplainMissingDrive(err, drive_number);
     return;
   }
   SectorBuffer sector{};
   const RawReadResult read = drive->ReadAt(0, sector);
-  err << " (" << drive->Location()
-      << "): " << (read.open_failed ? "could not be opened: " : "sector 0 could not be read: ")
-      << (read.error_number != 0 ? SystemErrorText(SystemErrorFromErrno(read.error_number))
-                                 : "no such drive")
-      << '\n';
+  err << DriveLinePrefix(drive_number, drive->Location())
+      << (read.open_failed ? "could not be opened: " : "sector 0 could not be read: ")
+      << (read.error_number != 0 ? ErrnoText(read.error_number) : "no such drive") << '\n';
   if (const std::string advice = AccessAdvice(drive->Location(), read.error_number);
       !advice.empty())
     err << "bootlens-report: " << advice << '\n';
@@ -140,7 +128,7 @@ void PrintDriveList(std::ostream& out) {
     if (size.error_number == 0) {
       out << size.bytes << " bytes";
     } else {
-      out << "size unknown: " << SystemErrorText(SystemErrorFromErrno(size.error_number));
+      out << "size unknown: " << ErrnoText(size.error_number);
     }
     out << '\n';
   }

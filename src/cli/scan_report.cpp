@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "cli/read_failure_lines.h"
 #include "diskio/drive_catalogue.h"
 #include "scan/scan_lines.h"
 #include "scan/search_disk.h"
@@ -48,7 +49,7 @@ std::optional<ScanResult> ScanSelectedDrive(const ReportOptions& options, std::o
                                             bool progress) {
   const std::optional<DiskContext> disk = ActiveCatalogue().OpenContext(options.drive);
   if (!disk) {
-    err << "bootlens-report: no drive " << options.drive << " (see --list)\n";
+    ExplainMissingDrive(err, options.drive);
     return std::nullopt;
   }
   ScanOptions scan;

@@ -143,8 +143,7 @@ json TableJson(const DiskMap& map) {
 }  // namespace
 
 json ErrorJson(int error_number) {
-  return json{{"errno", error_number},
-              {"text", SystemErrorText(SystemErrorFromErrno(error_number))}};
+  return json{{"errno", error_number}, {"text", ErrnoText(error_number)}};
 }
 
 json FindingJson(const Finding& finding) {

@@ -179,7 +179,7 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
     disk += Dec(map.size_bytes) + " bytes (" + IecSize(map.size_bytes) + "), " +
             Dec(map.sector_count) + " sectors";
   } else {
-    disk += "size unknown (" + SystemErrorText(SystemErrorFromErrno(map.size_error)) + ")";
+    disk += "size unknown (" + ErrnoText(map.size_error) + ")";
   }
   lines.push_back(disk + " of " + Dec(map.logical_sector_size) + " bytes (" +
                   SectorSizeOriginText(map.sector_size_origin) + "), physical " +

@@ -36,8 +36,7 @@ void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
   }
   if (answer.open_error != 0 || answer.probe_error != 0) {
     info.probe_note =
-        "libblkid: " + SystemErrorText(SystemErrorFromErrno(
-                           answer.open_error != 0 ? answer.open_error : answer.probe_error));
+        "libblkid: " + ErrnoText(answer.open_error != 0 ? answer.open_error : answer.probe_error);
     return;
   }
   if (answer.ambivalent) {

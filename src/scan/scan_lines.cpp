@@ -9,10 +9,6 @@
 namespace bootlens {
 namespace {
 
-std::string ErrorText(int error_number) {
-  return SystemErrorText(SystemErrorFromErrno(error_number));
-}
-
 std::string Padded(std::string text, size_t width) {
   if (text.size() < width)
     text.append(width - text.size(), ' ');
@@ -45,13 +41,13 @@ void AddRunLines(const ScanResult& r, std::vector<std::string>& lines) {
     lines.push_back("Unreadable: " + std::to_string(r.unreadable_sectors) + " sectors, skipped:");
     for (const UnreadableRange& bad : r.unreadable)
       lines.push_back("  " + std::to_string(bad.first) + "-" + std::to_string(bad.last) + ": " +
-                      ErrorText(bad.error_number));
+                      ErrnoText(bad.error_number));
   }
   if (r.open_error != 0)
-    lines.push_back("The search could not run: " + ErrorText(r.open_error));
+    lines.push_back("The search could not run: " + ErrnoText(r.open_error));
   if (r.gone_error != 0)
     lines.push_back("The disk went away at sector " + std::to_string(r.gone_at) + " (" +
-                    ErrorText(r.gone_error) + "): the search ended there, with what it found");
+                    ErrnoText(r.gone_error) + "): the search ended there, with what it found");
   if (r.cancelled)
     lines.push_back("Cancelled: the finds below come from the sectors read before");
   if (r.ended_early)

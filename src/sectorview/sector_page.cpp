@@ -15,8 +15,8 @@ SectorPage ReadSectorPage(const DiskContext& disk, const DiskMap& map, uint64_t 
     // A sector not read shows its error, never the bytes that happened to arrive.
     page.bytes.clear();
     page.read_error = read.error_number;
-    page.error_text = disk.location + ": sector " + Dec(lba) + " could not be read: " +
-                      SystemErrorText(SystemErrorFromErrno(read.error_number));
+    page.error_text = disk.location + ": sector " + Dec(lba) +
+                      " could not be read: " + ErrnoText(read.error_number);
     return page;
   }
   page.structure = RecogniseSector({disk, map, lba}, page.bytes);
