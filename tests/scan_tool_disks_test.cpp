@@ -97,11 +97,12 @@ std::string BaseType(const std::string& type) {
 }
 
 ScanResult Search(const std::filesystem::path& image, uint32_t sector_size = 512,
-                  bool deep = false) {
+                  bool deep = false, uint32_t block_bytes = ScanOptions{}.block_bytes) {
   const DiskContext disk =
       MakeDiskContext(std::make_shared<ImageFileSource>(image.string()), sector_size);
   ScanOptions options;
   options.deep = deep;
+  options.block_bytes = block_bytes;
   return SearchDisk(disk, options, nullptr);
 }
 
@@ -470,6 +471,39 @@ TEST(ScanToolDisks, LargeSectorDiskWithItsTableWiped) {
   EXPECT_EQ(result.sector_size, 4096u);
   for (const ScanFind& f : result.found)
     EXPECT_EQ(f.in_table, TableCover::kNone);
+}
+
+// The disk is read in blocks, a few ahead of the one looked at, and the end of each block is
+// joined to the next: what is found must not depend on where the blocks end. The volumes
+// start just before block ends (the exFAT boot region and the ext4 superblock reach across
+// one, the ext4 superblock is found from a unit behind its volume's start), and a hole of
+// several MiB lies between them and the last volume.
+TEST(ScanToolDisks, FindsTheSameWhateverTheBlockSize) {
+  std::string missing;
+  if (!HaveTools({"sfdisk", "mkfs.exfat", "mke2fs", "mkfs.fat", "mkntfs"}, missing))
+    GTEST_SKIP() << "missing tools:" << missing;
+  test::TempDir dir;
+  const auto base = dir.path() / "blocks.img";
+  test::SfdiskImage(base, 96,
+                    "label: dos\nstart=4090,size=20480,type=7\nstart=26622,size=20480,type=83\n"
+                    "start=49147,size=40000,type=6\nstart=131072,size=30000,type=7\n");
+  const auto partitions = SfdiskPartitions(base);
+  ASSERT_EQ(partitions.size(), 4u);
+  const std::vector<TruthPartition> truth = {{partitions[0].first, partitions[0].second, "exfat"},
+                                             {partitions[1].first, partitions[1].second, "ext4"},
+                                             {partitions[2].first, partitions[2].second, "vfat16"},
+                                             {partitions[3].first, partitions[3].second, "ntfs"}};
+  FormatAll(base, truth);
+  WipeSectors(base, 0, 1);
+
+  const ScanResult whole = Search(base, 512, true, 128 << 20);
+  ExpectFindsAre(whole, truth);
+  for (const uint32_t block_bytes : {4096u, 12288u, 65536u, 1u << 20, 3u << 20}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block_bytes) + " bytes");
+    const ScanResult result = Search(base, 512, true, block_bytes);
+    EXPECT_EQ(FindsText(result), FindsText(whole));
+    EXPECT_EQ(result.scanned_sectors, whole.scanned_sectors);
+  }
 }
 
 }  // namespace

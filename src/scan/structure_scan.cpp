@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "scan/read_ahead.h"
 #include "scan/scan_window.h"
 #include "scan/structure_recognisers.h"
 
@@ -14,16 +15,14 @@ namespace bootlens {
 namespace {
 
 constexpr uint64_t kUnitBytes = 512;
-constexpr uint64_t kPageBytes = 4096;
+// What of one block the units looked at with the next may need: their look-behind and
+// look-ahead, and the unit itself.
+constexpr uint64_t kCarriedBytes = kRecogniserLookBehind + kRecogniserLookAhead + kUnitBytes;
 // Holes shorter than this are read through: asking costs more than reading zeros.
 constexpr uint64_t kShortestSkippedHole = 1 << 20;
 // Volume structures kept by the default search whose volume would start off every default
 // position, for the tables found to name.
 constexpr size_t kMaxOffPositionStructures = 4096;
-
-uint64_t RoundUp(uint64_t value, uint64_t unit) {
-  return (value + unit - 1) / unit * unit;
-}
 
 bool AtDefaultPosition(const ScannedStructure& s, uint32_t sector_size) {
   if (IsDefaultStartPosition(s.start, sector_size))
@@ -32,7 +31,8 @@ bool AtDefaultPosition(const ScannedStructure& s, uint32_t sector_size) {
          IsDefaultStartPosition(s.at - s.copy_distance, sector_size);
 }
 
-// The pass's state: the bytes held, where they lie, and what is still to be looked at.
+// The pass's state: the bytes of the window, where they lie, and what is still to be looked
+// at. The window is the block last read with the end of the one before it put in front.
 class Pass {
  public:
   Pass(const DiskContext& disk, const ScanRange& range, const ScanOptions& options,
@@ -43,11 +43,6 @@ class Pass {
         sector_size_(disk.logical_sector_size),
         begin_(range.first * sector_size_),
         end_((range.last + 1) * sector_size_),
-        keep_(RoundUp(kRecogniserLookBehind + kRecogniserLookAhead, kPageBytes) + kPageBytes),
-        block_(RoundUp(std::max<uint64_t>(options.block_bytes, kPageBytes), kPageBytes)),
-        buffer_(static_cast<uint8_t*>(
-                    std::aligned_alloc(kPageBytes, RoundUp(keep_ + block_, kPageBytes))),
-                &std::free),
         window_first_(begin_),
         next_unit_(begin_),
         read_at_(begin_),
@@ -57,47 +52,78 @@ class Pass {
   }
 
   StructureScan Run() {
-    if (disk_.source == nullptr) {
-      result_.open_error = ENODEV;
-      return Finish();
-    }
-    session_ = disk_.OpenReadSession();
-    DataRun run{begin_, begin_};
-    while (read_at_ < end_) {
+    ReadAhead blocks(disk_, begin_, end_, options_.block_bytes, kCarriedBytes,
+                     kShortestSkippedHole);
+    while (true) {
       if (observer_ != nullptr && observer_->Cancelled()) {
         result_.cancelled = true;
         break;
       }
-      if (read_at_ >= run.end) {
-        run = disk_.source->NextData(read_at_, end_);
-        if (run.first >= run.end) {
-          read_at_ = end_;  // only holes remain
-          break;
-        }
-        const uint64_t data = run.first / sector_size_ * sector_size_;
-        if (data >= read_at_ + kShortestSkippedHole)
-          SkipTo(data);
-      }
-      if (!ReadBlock())
+      ReadAheadBlock* block = blocks.Next(StillNeeded());
+      if (block == nullptr)
         break;
-      Examine(read_at_ >= end_ ? end_ : WindowEnd() - std::min(WindowEnd(), kRecogniserLookAhead));
+      if (block->open_error != 0) {
+        result_.open_error = block->open_error;
+        return Finish();
+      }
+      Join(*block);
+      read_at_ = block->reached;
+      result_.read_sectors += block->length / sector_size_;
+      if (block->gone_error != 0) {
+        result_.gone_error = block->gone_error;
+        result_.gone_at = block->gone_at;
+      }
+      result_.ended_early = block->ended_early;
+      if (block->last)
+        break;
+      Examine(WindowEnd() - std::min(WindowEnd() - window_first_, kRecogniserLookAhead));
       Report();
     }
-    if (!result_.cancelled && result_.gone_error == 0)
-      Examine(std::min(WindowEnd(), end_));
+    if (!result_.cancelled) {
+      Examine(WindowEnd());
+      if (result_.gone_error == 0)
+        Report();
+    }
     return Finish();
   }
 
  private:
   uint64_t WindowEnd() const { return window_first_ + held_; }
 
+  // How many bytes that end the window the units still to be looked at need.
+  uint64_t StillNeeded() const {
+    const uint64_t looking_at = std::min(next_unit_, WindowEnd());
+    const uint64_t needed_from =
+        looking_at - std::min(looking_at - window_first_, kRecogniserLookBehind);
+    return WindowEnd() - needed_from;
+  }
+
+  // Makes `block` the window: it follows the window with the bytes still needed put in front
+  // of it, or lies past a skipped hole, when what the window holds is looked at to its end
+  // and the window starts again at the data.
+  void Join(const ReadAheadBlock& block) {
+    if (block.first_byte == WindowEnd() && held_ > 0) {
+      const uint64_t first_sector = (block.first_byte - block.carried) / sector_size_;
+      std::erase_if(bad_,
+                    [first_sector](const UnreadableRange& r) { return r.last < first_sector; });
+    } else {
+      Examine(WindowEnd());
+      next_unit_ = block.first_byte;
+      bad_.clear();
+    }
+    window_ = block.data - block.carried;
+    window_first_ = block.first_byte - block.carried;
+    held_ = block.carried + block.length;
+    bad_.insert(bad_.end(), block.bad.begin(), block.bad.end());
+  }
+
   // Looks at every unit up to `until` with what the window holds.
   void Examine(uint64_t until) {
-    const ScanWindow window({buffer_.get(), held_}, window_first_, sector_size_, bad_);
+    const ScanWindow window({window_, held_}, window_first_, sector_size_, bad_);
     std::vector<ScannedStructure> found;
     for (; next_unit_ < until; next_unit_ += kUnitBytes) {
       // Every unit before `until` lies in the window, which starts at a unit boundary.
-      if (!MayHoldStructure(buffer_.get() + (next_unit_ - window_first_)))
+      if (!MayHoldStructure(window_ + (next_unit_ - window_first_)))
         continue;
       found.clear();
       RecogniseStructuresAt(window, next_unit_, found);
@@ -119,70 +145,6 @@ class Pass {
       ++off_position_kept_;
     }
     result_.structures.push_back(s);
-  }
-
-  // A hole worth not reading: what is held is looked at to its end, and the window starts
-  // again at the data.
-  void SkipTo(uint64_t data) {
-    Examine(WindowEnd());
-    window_first_ = data;
-    held_ = 0;
-    next_unit_ = data;
-    read_at_ = data;
-    bad_.clear();
-  }
-
-  // Drops what no unit still to be looked at needs, so that a block fits behind the rest.
-  void MakeRoom() {
-    const uint64_t looking_at = std::min(next_unit_, WindowEnd());
-    const uint64_t needed_from =
-        looking_at - std::min(looking_at - window_first_, kRecogniserLookBehind);
-    // What is kept is a whole number of pages, so that the next block lands on a page.
-    const uint64_t keep = RoundUp(WindowEnd() - needed_from, kPageBytes);
-    if (keep >= held_)
-      return;
-    const uint64_t drop = held_ - keep;
-    std::memmove(buffer_.get(), buffer_.get() + drop, held_ - drop);
-    held_ -= drop;
-    window_first_ += drop;
-    const uint64_t first_sector = window_first_ / sector_size_;
-    std::erase_if(bad_, [first_sector](const UnreadableRange& r) { return r.last < first_sector; });
-  }
-
-  // Reads the next block behind the window; false when the pass must end.
-  bool ReadBlock() {
-    MakeRoom();
-    const uint64_t length = std::min(block_, end_ - read_at_);
-    const std::span<uint8_t> destination(buffer_.get() + held_, length);
-    const uint64_t lba = read_at_ / sector_size_;
-    const RawReadResult read = disk_.ReadSectors(*session_, lba, destination);
-    uint64_t usable = length;
-    bool go_on = true;
-    if (read.error_number != 0) {
-      if (disk_.unreadable->GoneError() != 0) {
-        result_.gone_error = disk_.unreadable->GoneError();
-        result_.gone_at = disk_.unreadable->GoneAt();
-        usable = read.bytes_read / sector_size_ * sector_size_;
-        go_on = false;
-      } else if (read.open_failed) {
-        result_.open_error = read.error_number;
-        return false;
-      } else if (read.source_ended) {
-        result_.ended_early = true;
-        usable = read.bytes_read / sector_size_ * sector_size_;
-        end_ = read_at_ + usable;
-        go_on = false;
-      } else {
-        for (const UnreadableRange& r : disk_.unreadable->RangesIn(lba, length / sector_size_))
-          bad_.push_back(r);
-      }
-    }
-    held_ += usable;
-    read_at_ += usable;
-    result_.read_sectors += usable / sector_size_;
-    if (!go_on)
-      Examine(WindowEnd());
-    return go_on;
   }
 
   void Report() {
@@ -216,18 +178,13 @@ class Pass {
   ScanObserver* observer_;
   const uint32_t sector_size_;
   const uint64_t begin_;
-  uint64_t end_;
-  const uint64_t keep_;
-  const uint64_t block_;
-  // Page-aligned, and read into at page offsets: the kernel copies into it at the speed of
-  // memory then, where a buffer 16 bytes off a page boundary took it several times as long.
-  std::unique_ptr<uint8_t, decltype(&std::free)> buffer_;
+  const uint64_t end_;
+  const uint8_t* window_ = nullptr;
   uint64_t window_first_;
   uint64_t held_ = 0;
   uint64_t next_unit_;
   uint64_t read_at_;
   std::vector<UnreadableRange> bad_;
-  std::unique_ptr<ReadSession> session_;
   size_t off_position_kept_ = 0;
   std::chrono::steady_clock::time_point started_;
   StructureScan result_;
