@@ -831,20 +831,10 @@ TEST(EspLoaders, LoopingChainsAndDirectoriesEndWithEachLoaderOnce) {
 TEST(BootChain, GrubBiosSetupOnLoopDevices) {
   if (const std::string missing = test::MissingBootTools(); !missing.empty())
     GTEST_SKIP() << missing;
-  if (geteuid() != 0 || !std::filesystem::exists("/dev/loop-control") ||
-      !std::filesystem::exists("/usr/lib/grub/i386-pc/grub-bios-setup"))
-    GTEST_SKIP() << "grub-bios-setup needs root, loop devices and grub-pc-bin";
-  {
-    // Containers may offer the control node without letting a loop device be attached.
-    test::TempDir probe;
-    test::WriteZeroImage(probe.path() / "probe.img", 1 << 20);
-    std::string device;
-    if (test::RunCommand("losetup -f --show '" + (probe.path() / "probe.img").string() + "'",
-                         &device) != 0)
-      GTEST_SKIP() << "no loop device can be attached: " << device;
-    device.erase(device.find_last_not_of('\n') + 1);
-    test::RunCommand("losetup -d '" + device + "'");
-  }
+  if (!std::filesystem::exists("/usr/lib/grub/i386-pc/grub-bios-setup"))
+    GTEST_SKIP() << "grub-bios-setup needs grub-pc-bin";
+  if (const std::string why = test::LoopDevicesUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
   struct Case {
     std::string table;
     std::string verdict;

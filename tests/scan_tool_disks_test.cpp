@@ -96,8 +96,8 @@ std::string BaseType(const std::string& type) {
   return type.starts_with("vfat") ? "vfat" : type;
 }
 
-ScanResult Search(const std::filesystem::path& image, uint32_t sector_size = 512,
-                  bool deep = false, uint32_t block_bytes = ScanOptions{}.block_bytes) {
+ScanResult Search(const std::filesystem::path& image, uint32_t sector_size = 512, bool deep = false,
+                  uint32_t block_bytes = ScanOptions{}.block_bytes) {
   const DiskContext disk =
       MakeDiskContext(std::make_shared<ImageFileSource>(image.string()), sector_size);
   ScanOptions options;
@@ -316,6 +316,47 @@ TEST(ScanToolDisks, UnalignedLogicalPartitions) {
   ASSERT_EQ(shallow.found.size(), 2u) << FindsText(shallow);
   EXPECT_EQ(shallow.found[1].start, truth[2].start);
   ExpectFindsAre(Search(base, 512, true), truth);
+}
+
+// An LVM physical volume made by pvcreate (on a loop device over the partition: LVM takes only
+// block devices), its table gone: found at its start from the label in its second sector, with
+// the size the label keeps, and proposed as type 8e.
+TEST(ScanToolDisks, LvmPhysicalVolumeWithoutItsTable) {
+  std::string missing;
+  if (!HaveTools({"sfdisk", "pvcreate", "losetup", "mke2fs"}, missing))
+    GTEST_SKIP() << "missing tools:" << missing;
+  if (const std::string why = test::LoopDevicesUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  test::TempDir dir;
+  const auto base = dir.path() / "lvm.img";
+  test::SfdiskImage(base, 64,
+                    "label: dos\nstart=2048,size=40960,type=8e\nstart=43008,size=20000,type=83\n");
+  const auto partitions = SfdiskPartitions(base);
+  ASSERT_EQ(partitions.size(), 2u);
+  // Udev and the devices file are left out: the volume is made on a bare loop device.
+  RunTool("L=$(losetup -f --show -o " + std::to_string(partitions[0].first * 512) +
+          " --sizelimit " + std::to_string(partitions[0].second * 512) + " '" + base.string() +
+          "') && trap 'losetup -d $L' EXIT && DM_DISABLE_UDEV=1 LVM_SUPPRESS_FD_WARNINGS=1 "
+          "pvcreate -q -ff -y --config 'devices { use_devicesfile=0 filter=[\"a|.*|\"] } "
+          "activation { udev_sync=0 udev_rules=0 }' $L");
+  const std::vector<TruthPartition> truth = {
+      {partitions[0].first, partitions[0].second, "LVM2_member"},
+      {partitions[1].first, partitions[1].second, "ext4"}};
+  FormatAll(base, {truth[1]});
+  WipeSectors(base, 0, 1);
+
+  const ScanResult result = Search(base);
+  ExpectFindsAre(result, truth);
+  ASSERT_FALSE(result.found.empty());
+  const ScanFind& volume = result.found[0];
+  EXPECT_EQ(volume.sectors, truth[0].sectors);
+  EXPECT_EQ(volume.uuid.size(), 38u) << volume.uuid;  // LVM's 32 characters in 7 groups
+  EXPECT_EQ(volume.evidence.front(), "LVM2 label at " + std::to_string(truth[0].start + 1))
+      << FindsText(result);
+  for (const std::string& e : volume.evidence)
+    EXPECT_EQ(e.find("first copy not found"), std::string::npos) << e;
+  EXPECT_NE(result.proposed_sfdisk.find("start=2048, size=40960, type=8e"), std::string::npos)
+      << result.proposed_sfdisk;
 }
 
 // A LUKS volume keeps no size of its own: with its table gone it is found at its start,

@@ -62,6 +62,23 @@ bool HaveTool(const std::string& name) {
                     " || test -x /sbin/" + name) == 0;
 }
 
+std::string LoopDevicesUnavailable() {
+  if (geteuid() != 0)
+    return "attaching a loop device needs root";
+  if (!std::filesystem::exists("/dev/loop-control"))
+    return "this machine has no loop devices";
+  TempDir probe;
+  const auto image = probe.path() / "probe.img";
+  std::ofstream(image).close();
+  std::filesystem::resize_file(image, 1 << 20);
+  std::string device;
+  if (RunCommand("losetup -f --show '" + image.string() + "'", &device) != 0)
+    return "no loop device can be attached: " + device;
+  device.erase(device.find_last_not_of('\n') + 1);
+  RunCommand("losetup -d '" + device + "'");
+  return {};
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

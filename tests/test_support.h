@@ -41,6 +41,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Whether a tool is on the PATH.
 bool HaveTool(const std::string& name);
 
+// Why no loop device can be attached here (not root, no loop devices, a container that offers
+// the control node but refuses to attach), or empty when one can.
+std::string LoopDevicesUnavailable();
+
 // The sample disk image of scripts/make-sample-image, built with the tests. Tests copy it
 // before anything that could change it.
 inline std::string SampleImagePath() {

@@ -54,6 +54,9 @@ uint64_t NaiveStart(const ScannedStructure& s, uint32_t sector_size) {
     return byte >= 1024 ? (byte - 1024) / sector_size : s.at;
   if (s.kind == StructureKind::kBtrfsSuperblock)
     return byte >= 65536 ? (byte - 65536) / sector_size : s.at;
+  // An LVM label says itself which of the volume's first sectors holds it.
+  if (s.kind == StructureKind::kLvmLabel)
+    return s.start;
   return s.at;
 }
 

@@ -9,9 +9,10 @@
 namespace bootlens {
 namespace {
 
+// At least one blank follows, so that a long value (a Btrfs label, an LVM UUID) never runs
+// into the next column.
 std::string Padded(std::string text, size_t width) {
-  if (text.size() < width)
-    text.append(width - text.size(), ' ');
+  text.append(text.size() < width ? width - text.size() : 1, ' ');
   return text;
 }
 
@@ -66,7 +67,7 @@ void AddFindLines(const ScanResult& r, std::vector<std::string>& lines) {
     return;
   lines.push_back("  " + Padded("Start", 12) + Padded("End", 12) + Padded("Sectors", 12) +
                   Padded("Size", 11) + Padded("Type", 19) + Padded("Label", 17) +
-                  Padded("UUID / serial", 38) + "In table");
+                  Padded("UUID / serial", 39) + "In table");
   for (const ScanFind& f : r.found) {
     const std::string type = f.type + (f.version.empty() || f.type == "ext4" || f.type == "ext3" ||
                                                f.type == "ext2" || f.type == "swap"
@@ -78,7 +79,7 @@ void AddFindLines(const ScanResult& r, std::vector<std::string>& lines) {
                     Padded(std::to_string(f.End()), 12) +
                     Padded(std::to_string(f.sectors) + (f.size_known ? "" : "?"), 12) +
                     Padded(IecSize(f.sectors * r.sector_size), 11) + Padded(type, 19) +
-                    Padded(f.label, 17) + Padded(f.uuid, 38) + in_table);
+                    Padded(f.label, 17) + Padded(f.uuid, 39) + in_table);
     std::string evidence;
     for (const std::string& e : f.evidence)
       evidence += (evidence.empty() ? "" : "; ") + e;
