@@ -37,6 +37,8 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
                                              "--smart",
                                              "--health",
                                              "--map",
+                                             "--boot",
+                                             "--json --boot",
                                              "--json --partition 4 --layout"};
   for (const auto& args : commands) {
     const test::ReportRun run = test::Report(args + " '" + image.string() + "'", guarded);

@@ -76,6 +76,50 @@ TEST(ScsiSense, ReturnStatusRegistersComeBackInEitherFormat) {
   EXPECT_EQ(from_fixed.ata_registers->lba_high, 0xC2);
 }
 
+// READ NATIVE MAX ADDRESS: non-data with CK_COND, LBA bit in the device register; the EXT
+// form (27h) sets EXTEND. Nothing else is sent with it.
+TEST(ScsiCommands, ReadNativeMaxAddressInBothForms) {
+  const AtaCdb ext = ReadNativeMaxAddressCdb(true);
+  EXPECT_EQ(std::vector<uint8_t>(ext.View().begin(), ext.View().end()),
+            (std::vector<uint8_t>{0x85, 0x07, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x27, 0}));
+  const AtaCdb plain = ReadNativeMaxAddressCdb(false);
+  EXPECT_EQ(std::vector<uint8_t>(plain.View().begin(), plain.View().end()),
+            (std::vector<uint8_t>{0x85, 0x06, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0xF8, 0}));
+}
+
+// The address READ NATIVE MAX ADDRESS answers, from each sense format: the descriptor carries
+// all 48 bits (previous contents before current ones); fixed format only the low 24 and a flag
+// that the rest is not zero; the 28-bit command keeps bits 27..24 in the device register.
+TEST(ScsiSense, NativeMaxAddressFromTheRegisters) {
+  // LBA 0x0123_4567_89AB: previous 45h/23h/01h, current ABh/89h/67h.
+  const std::vector<uint8_t> descriptor48 = {0x72, 0x01, 0x00, 0x1D, 0,    0,    0,    14,
+                                             0x09, 0x0C, 0x01, 0x00, 0,    0,    0x45, 0xAB,
+                                             0x23, 0x89, 0x01, 0x67, 0x40, 0x50};
+  const std::vector<uint8_t> fixed_small = {0x70, 0,    0x01, 0x00, 0x50, 0x40, 0x00,
+                                            10,   0x80, 0xFF, 0xFF, 0x3F, 0x00, 0x1D};
+  const std::vector<uint8_t> fixed_upper = {0x70, 0,    0x01, 0x00, 0x50, 0x40, 0x00,
+                                            10,   0xA0, 0xFF, 0xFF, 0x3F, 0x00, 0x1D};
+  const std::vector<uint8_t> fixed_28 = {0x70, 0,    0x01, 0x00, 0x50, 0x4E, 0x00,
+                                         10,   0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x1D};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> sense;
+    bool extended_command;
+    std::optional<uint64_t> lba;
+  } cases[] = {
+      {"descriptor, EXT", descriptor48, true, 0x0123456789ABu},
+      {"fixed, EXT, upper bytes zero", fixed_small, true, 0x3FFFFFu},
+      {"fixed, EXT, upper bytes not zero", fixed_upper, true, std::nullopt},
+      {"fixed, 28-bit", fixed_28, false, 0xEFFFFFFu},
+      {"fixed without EXTEND after an EXT command", fixed_28, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const SenseFacts facts = ParseSense(c.sense);
+    ASSERT_TRUE(facts.ata_registers) << c.name;
+    EXPECT_EQ(facts.ata_registers->Lba(c.extended_command), c.lba) << c.name;
+  }
+}
+
 TEST(ScsiCommands, InquiryAsksFor192Bytes) {
   EXPECT_EQ(InquiryCdb(InquiryPage::kStandard), (Cdb6{0x12, 0x00, 0x00, 0x00, 0xC0, 0x00}));
   EXPECT_EQ(InquiryCdb(InquiryPage::kUnitSerialNumber), (Cdb6{0x12, 0x01, 0x80, 0x00, 0xC0, 0x00}));

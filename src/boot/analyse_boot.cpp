@@ -60,6 +60,7 @@ BootAnalysis AnalyseBoot(const DiskContext& disk, const DiskMap& map) {
   if (map.table_kind == TableKind::kHybrid)
     analysis.hybrid = ExplainHybridMbr(map);
   JudgeBoot(map, analysis);
+  analysis.capacity = CheckDriveCapacity(disk);
   AddCapacityFindings(disk, map, analysis);
   if (skipped > 0) {
     analysis.findings.push_back({Severity::kInfo,

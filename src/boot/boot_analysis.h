@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boot/boot_code.h"
+#include "boot/drive_capacity.h"
 #include "boot/esp_loaders.h"
 #include "boot/firmware_entries.h"
 #include "diskmap/finding.h"
@@ -72,6 +73,7 @@ struct BootAnalysis {
   std::vector<HybridEntry> hybrid;
   std::vector<EspReport> esps;
   std::optional<FirmwareEntries> firmware;  // where the machine runs UEFI
+  std::optional<DriveCapacity> capacity;    // drives only: images have no drive to ask
   BootVerdictLevel level = BootVerdictLevel::kUnknown;
   std::vector<std::string> verdict;  // "BIOS: GRUB 2 in sector 0, core image at sector 1 present"
   std::vector<Finding> findings;

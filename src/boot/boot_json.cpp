@@ -65,6 +65,24 @@ json FirmwareJson(const FirmwareEntries& firmware) {
           {"error", firmware.error}};
 }
 
+json OptionalBool(const std::optional<bool>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+json CapacityJson(const DriveCapacity& capacity) {
+  return {
+      {"checked", capacity.Checked()},
+      {"not_checked", capacity.Checked() ? json(nullptr) : json(capacity.not_checked)},
+      {"error", capacity.error_number != 0 ? ErrorJson(capacity.error_number) : json(nullptr)},
+      {"user_sectors", capacity.user_sectors > 0 || capacity.Checked() ? json(capacity.user_sectors)
+                                                                       : json(nullptr)},
+      {"native_sectors", capacity.native_sectors ? json(*capacity.native_sectors) : json(nullptr)},
+      {"hidden_sectors", capacity.Checked() ? json(capacity.HiddenSectors()) : json(nullptr)},
+      {"command", NativeMaxCommandName(capacity.lba48)},
+      {"hpa_supported", OptionalBool(capacity.hpa_supported)},
+      {"hpa_enabled", OptionalBool(capacity.hpa_enabled)}};
+}
+
 }  // namespace
 
 json BootAnalysisJson(const BootAnalysis& analysis) {
@@ -106,6 +124,7 @@ json BootAnalysisJson(const BootAnalysis& analysis) {
   }
   j["esps"] = std::move(esps);
   j["firmware_entries"] = analysis.firmware ? FirmwareJson(*analysis.firmware) : json(nullptr);
+  j["drive_capacity"] = analysis.capacity ? CapacityJson(*analysis.capacity) : json(nullptr);
   json findings = json::array();
   for (const Finding& finding : analysis.findings)
     findings.push_back(FindingJson(finding));

@@ -1,6 +1,7 @@
 #include "boot/boot_lines.h"
 
 #include "diskmap/disk_map_lines.h"
+#include "diskmap/iec_size.h"
 #include "text/number_format.h"
 
 namespace bootlens {
@@ -56,6 +57,21 @@ std::string FirmwareEntryLine(const FirmwareEntry& entry) {
   return line;
 }
 
+std::string CapacityLine(const DriveCapacity& capacity) {
+  std::string line;
+  if (capacity.user_sectors > 0 || capacity.Checked())
+    line = "IDENTIFY DEVICE: " + Dec(capacity.user_sectors) + " sectors; ";
+  if (!capacity.Checked())
+    return line + "not checked: " + capacity.not_checked;
+  line +=
+      NativeMaxCommandName(capacity.lba48) + ": " + Dec(*capacity.native_sectors) + " sectors: ";
+  const uint64_t hidden = capacity.HiddenSectors();
+  if (hidden == 0)
+    return line + "no host protected area";
+  return line + "a host protected area of " + Dec(hidden) + " sectors (" + IecSize(hidden * 512) +
+         " in 512-byte sectors)";
+}
+
 }  // namespace
 
 std::vector<std::string> BootAnalysisLines(const BootAnalysis& analysis) {
@@ -91,6 +107,11 @@ std::vector<std::string> BootAnalysisLines(const BootAnalysis& analysis) {
     lines.push_back("Hybrid MBR:");
     for (const HybridEntry& entry : analysis.hybrid)
       lines.push_back("  " + entry.text);
+  }
+  if (analysis.capacity) {
+    lines.push_back("");
+    lines.push_back("Drive capacity:");
+    lines.push_back("  " + CapacityLine(*analysis.capacity));
   }
   lines.push_back("");
   lines.push_back("Findings:");

@@ -16,10 +16,34 @@ uint32_t OtherSectorSize(uint32_t size) {
   return size == 512 ? 4096 : 512;
 }
 
+void AddHostProtectedArea(const DriveCapacity& capacity, bool partitions_reach_into_it,
+                          BootAnalysis& analysis) {
+  const uint64_t hidden = capacity.HiddenSectors();
+  std::string text = "a host protected area hides the last " + Dec(hidden) +
+                     " sectors of the drive (" + Dec(capacity.user_sectors) + " to " +
+                     Dec(*capacity.native_sectors - 1) + "): IDENTIFY DEVICE reports " +
+                     Dec(capacity.user_sectors) + " sectors, " +
+                     NativeMaxCommandName(capacity.lba48) + " " + Dec(*capacity.native_sectors) +
+                     ". Neither the system nor firmware reads them";
+  if (partitions_reach_into_it)
+    text += ", and the partitions that reach past the reported capacity lie in them";
+  text += "; a tool that changes the drive's settings (hdparm -N) can remove it, Bootlens does not";
+  analysis.findings.push_back({partitions_reach_into_it ? Severity::kError : Severity::kWarning,
+                               "host-protected-area",
+                               std::move(text),
+                               {capacity.user_sectors},
+                               0});
+  if (partitions_reach_into_it)
+    analysis.verdict.push_back("partitions reach into a host protected area of " + Dec(hidden) +
+                               " sectors at the drive's end");
+}
+
 }  // namespace
 
 void AddCapacityFindings(const DiskContext& disk, const DiskMap& map, BootAnalysis& analysis) {
+  bool past_capacity = false;
   for (const Finding& finding : map.findings) {
+    past_capacity = past_capacity || finding.code == "partition-past-end";
     if (finding.code == "partition-past-end")
       analysis.findings.push_back({Severity::kError, "partition-past-capacity",
                                    finding.text + " Firmware cannot read what lies past the "
@@ -27,6 +51,8 @@ void AddCapacityFindings(const DiskContext& disk, const DiskMap& map, BootAnalys
                                                   "truncated image or a table from a larger disk).",
                                    finding.sectors, 0});
   }
+  if (analysis.capacity && analysis.capacity->HiddenSectors() > 0)
+    AddHostProtectedArea(*analysis.capacity, past_capacity, analysis);
   // Block devices report their own sector size; an image takes it from the user or guesses.
   if (map.block_device || map.gpt)
     return;

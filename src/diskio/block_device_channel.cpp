@@ -125,4 +125,9 @@ PassThroughAnswer BlockDeviceChannel::LogSense(uint8_t page,
   return ScsiAnswerFromSgIo(RunSgIo(fd_.get(), cdb, data, kInquiryTimeoutMs));
 }
 
+PassThroughAnswer BlockDeviceChannel::ReadNativeMaxAddress(bool extended) {
+  return AtaAnswerFromSgIo(
+      RunSgIo(fd_.get(), ReadNativeMaxAddressCdb(extended).View(), {}, kAtaTimeoutMs));
+}
+
 }  // namespace bootlens

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -55,19 +56,34 @@ struct GeometryAnswer {
   uint32_t physical_sector_size = 0;
 };
 
-// The ATA status and error registers after a command, as far as the transport returned them.
+// The ATA registers after a command, as far as the transport returned them.
 struct AtaRegisters {
   static constexpr uint8_t kStatusError = 0x01;        // ERR
   static constexpr uint8_t kStatusDeviceFault = 0x20;  // DF
 
   uint8_t status = 0;
   uint8_t error = 0;
-  // LBA bits 15..8 and 23..16: S.M.A.R.T. RETURN STATUS answers in them.
+  uint8_t device = 0;
+  uint8_t count = 0;
+  // LBA bits 7..0, 15..8 and 23..16: S.M.A.R.T. RETURN STATUS answers in the last two.
+  uint8_t lba_low = 0;
   uint8_t lba_mid = 0;
   uint8_t lba_high = 0;
+  // After a 48-bit command: LBA bits 31..24, 39..32 and 47..40 (the "previous" contents).
+  bool extended = false;
+  uint8_t lba_low_previous = 0;
+  uint8_t lba_mid_previous = 0;
+  uint8_t lba_high_previous = 0;
+  // Fixed-format sense has no room for the previous contents, only a flag that they are not
+  // all zero: then the 48-bit LBA is not known.
+  bool upper_lba_unknown = false;
 
   // Whether the drive refused or failed the command.
   bool ReportsError() const { return (status & (kStatusError | kStatusDeviceFault)) != 0; }
+
+  // The LBA the registers hold: 48 bits after an extended command, else 28 (the device
+  // register's bits 3..0 on top); nullopt when the upper bytes did not come back.
+  std::optional<uint64_t> Lba(bool extended_command) const;
 };
 
 // Outcome of one pass-through command: errno 0 when the command completed without error,
@@ -113,9 +129,9 @@ constexpr size_t kNvmeHealthLogBytes = 512;
 constexpr size_t kLogPageBytes = 1024;
 
 // An open handle on one drive for device requests, closed when the object goes. It offers
-// exactly the commands the S.M.A.R.T. and health reports need: the only one that changes the
-// drive's state is EnableSmartOperations (the S.M.A.R.T. report's, never the health
-// report's); everything else only reads. Data buffers have fixed sizes, so a device that
+// exactly the commands the S.M.A.R.T. and health reports and the capacity check need: the only one
+// that changes the drive's state is EnableSmartOperations (the S.M.A.R.T. report's, never the
+// health report's); everything else only reads. Data buffers have fixed sizes, so a device that
 // answers with more than was asked cannot write past them.
 class DeviceChannel {
  public:
@@ -145,6 +161,10 @@ class DeviceChannel {
   virtual PassThroughAnswer NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) = 0;
   // SCSI LOG SENSE of one page, cumulative values.
   virtual PassThroughAnswer LogSense(uint8_t page, std::span<uint8_t, kLogPageBytes> data) = 0;
+  // ATA READ NATIVE MAX ADDRESS (F8h), or READ NATIVE MAX ADDRESS EXT (27h) for drives with
+  // 48-bit addresses: a non-data command that changes nothing; the drive's largest LBA,
+  // a host protected area included, comes back in the registers.
+  virtual PassThroughAnswer ReadNativeMaxAddress(bool extended) = 0;
 };
 
 // A channel, or the errno of the open that failed.

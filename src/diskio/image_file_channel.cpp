@@ -95,4 +95,8 @@ PassThroughAnswer ImageFileChannel::LogSense(uint8_t, std::span<uint8_t, kLogPag
   return NotSupported();
 }
 
+PassThroughAnswer ImageFileChannel::ReadNativeMaxAddress(bool) {
+  return NotSupported();
+}
+
 }  // namespace bootlens

@@ -27,6 +27,7 @@ class ImageFileChannel : public DeviceChannel {
   PassThroughAnswer NvmeIdentifyController(std::span<uint8_t, kNvmeIdentifyBytes> data) override;
   PassThroughAnswer NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) override;
   PassThroughAnswer LogSense(uint8_t page, std::span<uint8_t, kLogPageBytes> data) override;
+  PassThroughAnswer ReadNativeMaxAddress(bool extended) override;
 
  private:
   SizeResult FileSize() const;

@@ -8,7 +8,7 @@ constexpr uint8_t kAtaPassThrough12 = 0xA1;
 constexpr uint8_t kInquiry = 0x12;
 constexpr uint8_t kLogSense = 0x4D;
 
-// Byte 1: PROTOCOL in bits 4..1, EXTEND (48-bit registers) left clear.
+// Byte 1: PROTOCOL in bits 4..1; EXTEND (48-bit registers, bit 0) only for the EXT commands.
 constexpr uint8_t kProtocolNonData = 3 << 1;
 constexpr uint8_t kProtocolPioDataIn = 4 << 1;
 // Byte 2: T_DIR (from the device), BYT_BLOK (length in blocks), T_LENGTH 2 (length in the
@@ -117,6 +117,23 @@ AtaCdb SmartReadCdb(const SmartReadRequest& request) {
                       kSmartLbaHigh,
                       kSmartCommand};
   return BuildAtaCdb(request.wrapper, task, data_in);
+}
+
+AtaCdb ReadNativeMaxAddressCdb(bool extended) {
+  constexpr uint8_t kExtend = 0x01;
+  constexpr uint8_t kReadNativeMax = 0xF8;
+  constexpr uint8_t kReadNativeMaxExt = 0x27;
+  // The address is an LBA: the device register's LBA bit (6) is set.
+  constexpr uint8_t kLbaDevice = kDeviceRegister | 0x40;
+  AtaCdb cdb;
+  cdb.length = 16;
+  auto& b = cdb.bytes;
+  b[0] = kAtaPassThrough16;
+  b[1] = static_cast<uint8_t>(kProtocolNonData | (extended ? kExtend : 0));
+  b[2] = kCheckCondition;
+  b[13] = kLbaDevice;
+  b[14] = extended ? kReadNativeMaxExt : kReadNativeMax;
+  return cdb;
 }
 
 Cdb6 InquiryCdb(InquiryPage page) {

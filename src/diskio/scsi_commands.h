@@ -36,6 +36,10 @@ AtaCdb IdentifyDeviceCdb(AtaPassThroughSize wrapper);
 // succeeds.
 AtaCdb SmartReadCdb(const SmartReadRequest& request);
 
+// READ NATIVE MAX ADDRESS (F8h) or its EXT form (27h, EXTEND set) in ATA PASS-THROUGH (16):
+// non-data, CK_COND set so that the registers holding the address come back.
+AtaCdb ReadNativeMaxAddressCdb(bool extended);
+
 // SCSI INQUIRY with an allocation length of 192 bytes: standard data, or the unit serial
 // number page (EVPD set, page 80h).
 Cdb6 InquiryCdb(InquiryPage page);

@@ -49,6 +49,11 @@ IdentifyHealthFacts DecodeIdentifyForHealth(std::span<const uint8_t, kIdentifyDa
     facts.smart_supported = (Word(data, kCommandSet1Word) & 0x01) != 0;
   if (enabled_valid)
     facts.smart_enabled = (Word(data, kCommandSetEnabledWord) & 0x01) != 0;
+  constexpr uint16_t kHostProtectedArea = 1 << 10;
+  if (command_sets_valid)
+    facts.hpa_supported = (Word(data, kCommandSet1Word) & kHostProtectedArea) != 0;
+  if (enabled_valid)
+    facts.hpa_enabled = (Word(data, kCommandSetEnabledWord) & kHostProtectedArea) != 0;
 
   const uint16_t sizes = Word(data, kSectorSizesWord);
   if (IsMarkedValid(sizes)) {
@@ -66,6 +71,8 @@ IdentifyHealthFacts DecodeIdentifyForHealth(std::span<const uint8_t, kIdentifyDa
   const bool lba48 = command_sets_valid && ((Word(data, kCommandSet2Word) >> 10) & 1) != 0;
   const uint64_t sectors = lba48 ? ReadLe64(data.data() + 2 * kSectors48Word)
                                  : ReadLe32(data.data() + 2 * kSectors28Word);
+  facts.lba48 = lba48;
+  facts.user_sectors = sectors;
   // Drives from before the sector-size word all had 512-byte sectors.
   const uint64_t sector_bytes = identity.logical_sector_bytes.value_or(512);
   if (sectors != 0 && sectors <= UINT64_MAX / sector_bytes)

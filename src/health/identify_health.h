@@ -16,6 +16,12 @@ struct IdentifyHealthFacts {
   HealthIdentity identity;
   std::optional<bool> smart_supported;
   std::optional<bool> smart_enabled;
+  // The user addressable sectors (words 100..103 with 48-bit addresses, else 60..61): what a
+  // host protected area leaves of the drive.
+  uint64_t user_sectors = 0;
+  bool lba48 = false;
+  std::optional<bool> hpa_supported;  // word 82 bit 10
+  std::optional<bool> hpa_enabled;    // word 85 bit 10
 };
 
 IdentifyHealthFacts DecodeIdentifyForHealth(std::span<const uint8_t, kIdentifyDataBytes> data);

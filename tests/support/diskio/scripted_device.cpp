@@ -124,4 +124,11 @@ PassThroughAnswer ScriptedDeviceChannel::LogSense(uint8_t page,
   return AnswerFrom(device_.log_pages, page, data);
 }
 
+PassThroughAnswer ScriptedDeviceChannel::ReadNativeMaxAddress(bool extended) {
+  record_(extended ? DeviceRequest::kReadNativeMaxExt : DeviceRequest::kReadNativeMax);
+  if (const int error = WrapperError(AtaPassThroughSize::k16); error != 0)
+    return Failed(error);
+  return Answer(extended ? device_.read_native_max_ext : device_.read_native_max, {});
+}
+
 }  // namespace bootlens

@@ -27,6 +27,8 @@ enum class DeviceRequest {
   kNvmeIdentifyController,
   kNvmeHealthLog,
   kLogSense,
+  kReadNativeMax,
+  kReadNativeMaxExt,
   kClose,
 };
 
@@ -59,6 +61,9 @@ struct ScriptedDevice {
   ScriptedPassThrough nvme_identify{ENOTTY, {}, {}};
   ScriptedPassThrough nvme_health_log{ENOTTY, {}, {}};
   std::map<uint8_t, ScriptedPassThrough> log_pages;  // LOG SENSE, by page code
+  // READ NATIVE MAX ADDRESS (F8h) and its EXT form (27h): the address is in the registers.
+  ScriptedPassThrough read_native_max{ENOTTY, {}, {}};
+  ScriptedPassThrough read_native_max_ext{ENOTTY, {}, {}};
 };
 
 // A channel that answers from a ScriptedDevice and reports every request to `record`.
@@ -79,6 +84,7 @@ class ScriptedDeviceChannel : public DeviceChannel {
   PassThroughAnswer NvmeIdentifyController(std::span<uint8_t, kNvmeIdentifyBytes> data) override;
   PassThroughAnswer NvmeHealthLog(std::span<uint8_t, kNvmeHealthLogBytes> data) override;
   PassThroughAnswer LogSense(uint8_t page, std::span<uint8_t, kLogPageBytes> data) override;
+  PassThroughAnswer ReadNativeMaxAddress(bool extended) override;
 
  private:
   int WrapperError(AtaPassThroughSize wrapper) const;
