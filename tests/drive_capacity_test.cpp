@@ -177,8 +177,9 @@ TEST(DriveCapacity, HostProtectedAreaUnderAPartitionIsAnError) {
   fitting->SetDevice(device);
   const DiskContext fitting_disk = test::ContextOf(fitting);
   const BootAnalysis fits = AnalyseBoot(fitting_disk, BuildDiskMap(fitting_disk));
-  const auto warning = std::find_if(fits.findings.begin(), fits.findings.end(),
-                                    [](const Finding& f) { return f.code == "host-protected-area"; });
+  const auto warning =
+      std::find_if(fits.findings.begin(), fits.findings.end(),
+                   [](const Finding& f) { return f.code == "host-protected-area"; });
   ASSERT_NE(warning, fits.findings.end());
   EXPECT_EQ(warning->severity, Severity::kWarning);
   for (const std::string& line : fits.verdict)

@@ -190,6 +190,25 @@ TEST(GuestDisks, EachControllerAnswersAsTheEmulatedHardwareIs) {
     for (const auto& line : c.health_lines)
       EXPECT_TRUE(Has(lines, line)) << c.controller << ": " << line;
   }
+  // The boot analysis asks the AHCI disk for its native capacity (READ NATIVE MAX ADDRESS EXT
+  // through SG_IO, which QEMU answers from the disk's size): no host protected area. The
+  // others take no ATA command and say so.
+  for (const std::string controller : {"ahci", "usb", "nvme", "virtio-scsi", "lsi"}) {
+    const std::string boot = controller + "#2";
+    ASSERT_TRUE(guest.disks.count(boot)) << boot;
+    EXPECT_EQ(guest.exits.at(boot), "0") << boot;
+    const auto& lines = guest.disks.at(boot);
+    EXPECT_TRUE(Has(lines, "Drive capacity:")) << boot;
+    if (controller == "ahci") {
+      EXPECT_TRUE(Has(lines,
+                      "  IDENTIFY DEVICE: 65536 sectors; READ NATIVE MAX ADDRESS EXT: 65536 "
+                      "sectors: no host protected area"));
+    } else {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("not checked: ") != std::string::npos;
+      })) << boot;
+    }
+  }
   // Nothing inside the guest wrote to any of its disks.
   EXPECT_EQ(guest.host_disks, "UNCHANGED");
 }
@@ -228,15 +247,17 @@ TEST(GuestDisks, FailingDisksLoseOnlyWhatTheirBadSectorsHold) {
   const std::string eio = "Input/output error";
 
   // Runs per disk: 1 --map, 2 --json, 3 --partition 1 --boot-record, 4 --layout, 5 --scan.
-  auto run = [&guest](const std::string& disk, int n) -> const std::vector<std::string>& {
+  auto section = [](const std::string& disk, int n) {
+    return n == 1 ? disk : disk + "#" + std::to_string(n);
+  };
+  auto run = [&](const std::string& disk, int n) -> const std::vector<std::string>& {
     static const std::vector<std::string> none;
-    const auto it = guest.disks.find(disk + "#" + std::to_string(n));
+    const auto it = guest.disks.find(section(disk, n));
     return it == guest.disks.end() ? none : it->second;
   };
-  auto exit_of = [&guest](const std::string& disk, int n) {
-    return guest.exits.count(disk + "#" + std::to_string(n))
-               ? guest.exits.at(disk + "#" + std::to_string(n))
-               : std::string("none");
+  auto exit_of = [&](const std::string& disk, int n) {
+    return guest.exits.count(section(disk, n)) ? guest.exits.at(section(disk, n))
+                                               : std::string("none");
   };
 
   // The throttled disk has no bad sector: slow, but whole. Its rows are the truth.

@@ -92,8 +92,8 @@ TEST(ScsiCommands, ReadNativeMaxAddressInBothForms) {
 // that the rest is not zero; the 28-bit command keeps bits 27..24 in the device register.
 TEST(ScsiSense, NativeMaxAddressFromTheRegisters) {
   // LBA 0x0123_4567_89AB: previous 45h/23h/01h, current ABh/89h/67h.
-  const std::vector<uint8_t> descriptor48 = {0x72, 0x01, 0x00, 0x1D, 0,    0,    0,    14,
-                                             0x09, 0x0C, 0x01, 0x00, 0,    0,    0x45, 0xAB,
+  const std::vector<uint8_t> descriptor48 = {0x72, 0x01, 0x00, 0x1D, 0,    0,   0,    14,
+                                             0x09, 0x0C, 0x01, 0x00, 0,    0,   0x45, 0xAB,
                                              0x23, 0x89, 0x01, 0x67, 0x40, 0x50};
   const std::vector<uint8_t> fixed_small = {0x70, 0,    0x01, 0x00, 0x50, 0x40, 0x00,
                                             10,   0x80, 0xFF, 0xFF, 0x3F, 0x00, 0x1D};
