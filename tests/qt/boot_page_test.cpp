@@ -53,6 +53,7 @@ class BootPageTest : public QObject {
              qPrintable(chain.join(QLatin1Char('\n'))));
     QVERIFY(chain.contains(QStringLiteral("  partition 1 (sector 2048): no boot code (all zero)")));
     QCOMPARE(test::PaneLines(window, "MemoBootFindings"), QStringList{QStringLiteral("none")});
+    QCOMPARE(test::Control<QLabel>(window, "LabelBootFindings")->text(), QStringLiteral("Findings"));
 
     test::Control<QSpinBox>(window, "SpinEdit1")->setValue(1);
     QVERIFY2(verdict->text().startsWith(QStringLiteral("BROKEN - BIOS: SYSLINUX MBR (mbr)")),

@@ -50,9 +50,21 @@ BootPage::BootPage() {
 
   memo_chain_ = MakeMemo("MemoBootChain");
   memo_findings_ = MakeMemo("MemoBootFindings");
+  // The findings under a heading of their own, as the chain's lines end where they begin.
+  auto* findings = new QWidget;
+  auto* findings_box = new QVBoxLayout(findings);
+  findings_box->setContentsMargins(0, 0, 0, 0);
+  findings_box->setSpacing(2);
+  auto* heading = new QLabel(QStringLiteral("Findings"));
+  heading->setObjectName(QStringLiteral("LabelBootFindings"));
+  QFont heading_font = heading->font();
+  heading_font.setBold(true);
+  heading->setFont(heading_font);
+  findings_box->addWidget(heading);
+  findings_box->addWidget(memo_findings_, 1);
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(memo_chain_);
-  split->addWidget(memo_findings_);
+  split->addWidget(findings);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 1);
   box->addWidget(split, 1);
