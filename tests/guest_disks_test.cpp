@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "test_support.h"
@@ -337,6 +338,42 @@ TEST(GuestDisks, FailingDisksLoseOnlyWhatTheirBadSectorsHold) {
   EXPECT_TRUE(HasText(pulled, "went away") || HasText(pulled, "could not be opened"));
   EXPECT_TRUE(HasText(run("unplug", 2), "could not be opened: "));
   EXPECT_EQ(exit_of("unplug", 2), "1");
+}
+
+// The machine boots through OVMF, and efibootmgr inside adds two boot entries for the EFI
+// system partition: one whose loader is there and one whose file is not. --boot reads them
+// from efivarfs and finds each partition and file on the disk.
+TEST(GuestDisks, FirmwareEntriesMadeByEfibootmgrUnderOvmf) {
+  const GuestTranscript guest = RunGuestOnce("uefi");
+  if (!guest.skip_reason.empty())
+    GTEST_SKIP() << guest.skip_reason;
+  ASSERT_EQ(guest.failure, "");
+  EXPECT_EQ(guest.host_disks, "UNCHANGED");
+  ASSERT_TRUE(guest.disks.count("ahci"));
+  EXPECT_EQ(guest.exits.at("ahci"), "0");
+  const auto& text = guest.disks.at("ahci");
+  const std::string esp = "partition 0b0071e5-0000-4000-8000-000000000001 ";
+  EXPECT_TRUE(Has(text, "  Boot0002 [1. in BootOrder] \"Gone Loader\": " + esp +
+                            "\\EFI\\gone\\missing.efi, /dev/sda partition 1, file missing"));
+  EXPECT_TRUE(Has(text, "  Boot0001 [2. in BootOrder] \"Bootlens Test\": " + esp +
+                            "\\EFI\\debian\\grubx64.efi, /dev/sda partition 1, file present"));
+  EXPECT_TRUE(HasLineStarting(text,
+                              "  error   firmware-entry-file-missing: the firmware's entry "
+                              "Boot0002 (Gone Loader)"));
+  EXPECT_TRUE(Has(text, "Verdict: boots"));
+
+  ASSERT_TRUE(guest.disks.count("ahci#2"));
+  std::string document;
+  for (const std::string& line : guest.disks.at("ahci#2"))
+    document += line + "\n";
+  const auto json = nlohmann::json::parse(document, nullptr, false);
+  ASSERT_FALSE(json.is_discarded()) << document;
+  std::map<std::string, bool> present;
+  for (const auto& entry : json["boot"]["firmware_entries"]["entries"]) {
+    if (entry.contains("file_present") && entry["file_present"].is_boolean())
+      present[entry["name"].get<std::string>()] = entry["file_present"].get<bool>();
+  }
+  EXPECT_EQ(present, (std::map<std::string, bool>{{"Boot0001", true}, {"Boot0002", false}}));
 }
 
 // Only "cannot run here" may skip: a run that breaks for any other reason fails the suite.
