@@ -668,6 +668,13 @@ TEST(EfiLoadOption, DecodesEfibootmgrsFormatAndRefusesEveryCutShortCopy) {
   EXPECT_EQ(option->hard_drive->start, 2048u);
   EXPECT_EQ(option->hard_drive->size, 81920u);
   EXPECT_EQ(option->file_path, "\\EFI\\debian\\shimx64.efi");
+  // The whole path as efibootmgr shows it.
+  EXPECT_EQ(option->device_path,
+            "HD(1,GPT,12345678-9abc-def0-1234-56789abcdef0,0x800,0x14000)/"
+            "File(\\EFI\\debian\\shimx64.efi)");
+  const std::optional<EfiLoadOption> network = ParseEfiLoadOption(LoadOption("network", "", ""));
+  ASSERT_TRUE(network.has_value());
+  EXPECT_EQ(network->device_path, "Pci(0x1f,0x0)");
   for (size_t length = 0; length < bytes.size(); ++length)
     EXPECT_FALSE(ParseEfiLoadOption(std::span(bytes).first(length)).has_value()) << length;
 }

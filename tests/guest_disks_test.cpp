@@ -361,6 +361,9 @@ TEST(GuestDisks, FirmwareEntriesMadeByEfibootmgrUnderOvmf) {
                               "  error   firmware-entry-file-missing: the firmware's entry "
                               "Boot0002 (Gone Loader)"));
   EXPECT_TRUE(Has(text, "Verdict: boots"));
+  // OVMF's own entry for its setup screen is a file in a firmware volume, named as efibootmgr
+  // names it.
+  EXPECT_TRUE(HasLineStarting(text, "  Boot0000 [3. in BootOrder] \"UiApp\": device path FvVol("));
 
   ASSERT_TRUE(guest.disks.count("ahci#2"));
   std::string document;

@@ -51,6 +51,7 @@ json FirmwareJson(const FirmwareEntries& firmware) {
     e["active"] = entry.option->active;
     e["description"] = entry.option->description;
     e["file_path"] = entry.option->file_path;
+    e["device_path"] = entry.option->device_path;
     if (entry.option->hard_drive) {
       e["partition_signature"] = entry.option->hard_drive->signature;
       e["partition_start"] = entry.option->hard_drive->start;

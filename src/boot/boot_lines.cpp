@@ -47,7 +47,9 @@ std::string FirmwareEntryLine(const FirmwareEntry& entry) {
   const EfiLoadOption& option = *entry.option;
   line += " \"" + option.description + "\"" + (option.active ? "" : " (inactive)");
   if (!option.hard_drive)
-    return line + (option.other_nodes.empty() ? "" : ": device path " + option.other_nodes);
+    return line + (!option.device_path.empty()  ? ": device path " + option.device_path
+                   : option.other_nodes.empty() ? ""
+                                                : ": device path " + option.other_nodes);
   line += ": partition " + option.hard_drive->signature + " " + option.file_path;
   if (entry.disk.empty())
     return line + ", on no disk";

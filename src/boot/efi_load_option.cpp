@@ -1,5 +1,10 @@
 #include "boot/efi_load_option.h"
 
+// libefivar's headers are C without C++ guards.
+extern "C" {
+#include <efivar.h>
+}
+
 #include "diskio/little_endian.h"
 #include "partitions/gpt_entry.h"
 #include "partitions/guid.h"
@@ -14,6 +19,8 @@ constexpr uint8_t kFilePathSubtype = 0x04;
 constexpr uint8_t kEndType = 0x7F;
 constexpr size_t kHardDriveLength = 42;
 constexpr uint32_t kLoadOptionActive = 0x1;
+// A device path's text is a line: a longer one is no path a firmware entry holds.
+constexpr ssize_t kMaxDevicePathText = 4096;
 
 EfiHardDrive HardDriveNode(const uint8_t* node) {
   EfiHardDrive drive;
@@ -26,6 +33,21 @@ EfiHardDrive HardDriveNode(const uint8_t* node) {
   else if (drive.signature_type == 1)
     drive.signature = Hex(ReadLe32(node + 24), 8);
   return drive;
+}
+
+// libefivar formats what efibootmgr prints. It is given only the nodes walked above, each
+// length inside the bytes, up to the first end node.
+std::string DevicePathText(std::span<const uint8_t> path) {
+  const auto* nodes = reinterpret_cast<const_efidp>(path.data());
+  const auto limit = static_cast<ssize_t>(path.size());
+  const ssize_t needed = efidp_format_device_path(nullptr, 0, nodes, limit);
+  if (needed <= 0 || needed > kMaxDevicePathText)
+    return {};
+  std::string text(static_cast<size_t>(needed), '\0');
+  if (efidp_format_device_path(text.data(), text.size(), nodes, limit) < 0)
+    return {};
+  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+  return text;
 }
 
 }  // namespace
@@ -47,11 +69,13 @@ std::optional<EfiLoadOption> ParseEfiLoadOption(std::span<const uint8_t> data) {
   if (path_length > data.size() - offset)
     return std::nullopt;
   const std::span<const uint8_t> path = data.subspan(offset, path_length);
+  size_t walked = 0;  // the nodes up to and with the first end node
   for (size_t at = 0; at + 4 <= path.size();) {
     const uint8_t* node = path.data() + at;
     const uint16_t length = ReadLe16(node + 2);
     if (length < 4 || length > path.size() - at)
       return std::nullopt;
+    walked = at + length;
     if (node[0] == kEndType)
       break;
     if (node[0] == kMediaType && node[1] == kHardDriveSubtype && length >= kHardDriveLength) {
@@ -64,6 +88,7 @@ std::optional<EfiLoadOption> ParseEfiLoadOption(std::span<const uint8_t> data) {
     }
     at += length;
   }
+  option.device_path = DevicePathText(path.first(walked));
   return option;
 }
 

@@ -23,7 +23,10 @@ struct EfiLoadOption {
   std::string description;
   std::optional<EfiHardDrive> hard_drive;
   std::string file_path;    // "\EFI\debian\shimx64.efi"; empty when the path has none
-  std::string other_nodes;  // "PciRoot..." kinds named by type/subtype, when present
+  std::string other_nodes;  // "04h.06h/...": the other nodes' type and subtype, when present
+  // The whole device path as efibootmgr shows it ("HD(1,GPT,...)/File(...)", "FvFile(...)"),
+  // formatted by libefivar; empty when it cannot format it.
+  std::string device_path;
 };
 
 // Decodes an EFI_LOAD_OPTION (the variable's data, without efivarfs's 4 attribute bytes).
