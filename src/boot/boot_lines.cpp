@@ -46,10 +46,11 @@ std::string FirmwareEntryLine(const FirmwareEntry& entry) {
     return line + ": " + entry.error;
   const EfiLoadOption& option = *entry.option;
   line += " \"" + option.description + "\"" + (option.active ? "" : " (inactive)");
-  if (!option.hard_drive)
-    return line + (!option.device_path.empty()  ? ": device path " + option.device_path
-                   : option.other_nodes.empty() ? ""
-                                                : ": device path " + option.other_nodes);
+  if (!option.hard_drive) {
+    // The node kinds stand in where libefivar could not format the path.
+    const std::string& path = option.device_path.empty() ? option.other_nodes : option.device_path;
+    return line + (path.empty() ? "" : ": device path " + path);
+  }
   line += ": partition " + option.hard_drive->signature + " " + option.file_path;
   if (entry.disk.empty())
     return line + ", on no disk";

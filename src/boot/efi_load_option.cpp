@@ -1,5 +1,7 @@
 #include "boot/efi_load_option.h"
 
+#include <cstring>
+
 // libefivar's headers are C without C++ guards.
 extern "C" {
 #include <efivar.h>
@@ -46,7 +48,7 @@ std::string DevicePathText(std::span<const uint8_t> path) {
   std::string text(static_cast<size_t>(needed), '\0');
   if (efidp_format_device_path(text.data(), text.size(), nodes, limit) < 0)
     return {};
-  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+  text.resize(std::strlen(text.c_str()));  // the count included the closing NUL
   return text;
 }
 

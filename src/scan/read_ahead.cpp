@@ -77,6 +77,7 @@ ReadAheadBlock* ReadAhead::Next(uint64_t carry) {
   if (block.first_byte != before.first_byte + before.length)
     return &block;  // past a hole: the caller still looks at the block before
   lock.unlock();
+  block.follows = true;
   block.carried = std::min({carry, room_before_, before.carried + before.length});
   std::memcpy(block.data - block.carried, before.data + before.length - block.carried,
               block.carried);

@@ -20,6 +20,7 @@ struct ReadAheadBlock {
   uint64_t first_byte = 0;  // disk offset of data[0]
   uint8_t* data = nullptr;
   uint64_t carried = 0;
+  bool follows = false;              // it continues the block handed over before it
   uint64_t length = 0;               // bytes read, whole sectors
   std::vector<UnreadableRange> bad;  // the sectors of it that could not be read
   // The last block: nothing follows it. `reached` is how far the reading got: past holes

@@ -1,11 +1,7 @@
 #include "scan/structure_scan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include "scan/read_ahead.h"
 #include "scan/scan_window.h"
@@ -102,7 +98,7 @@ class Pass {
   // of it, or lies past a skipped hole, when what the window holds is looked at to its end
   // and the window starts again at the data.
   void Join(const ReadAheadBlock& block) {
-    if (block.first_byte == WindowEnd() && held_ > 0) {
+    if (block.follows) {
       const uint64_t first_sector = (block.first_byte - block.carried) / sector_size_;
       std::erase_if(bad_,
                     [first_sector](const UnreadableRange& r) { return r.last < first_sector; });
