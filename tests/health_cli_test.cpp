@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/options.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/scripted_drive_source.h"

@@ -93,10 +93,12 @@ TEST(ScanBadInput, RangeBeyondTheDiskIsRefused) {
   const std::string on_disk = "bootlens-report: " + image.string() + ": ";
   const std::string usage = "bootlens-report: ";
   const std::vector<Case> cases = {
-      {"--scan --to 16384", 1, on_disk + "--to 16384 is beyond the disk's last LBA 16383"},
-      {"--scan --from 20000", 1, on_disk + "--from 20000 is beyond the disk's last LBA 16383"},
-      {"--scan --from 9 --to 8", 1, on_disk + "--from 9 is past --to 8"},
-      {"--scan --to -1", 2, usage + "--to takes a sector number (LBA), not '-1' (see --help)"},
+      {"--scan --to 16384", 2, on_disk + "--to 16384 is beyond the disk's last LBA 16383"},
+      {"--scan --from 20000", 2, on_disk + "--from 20000 is beyond the disk's last LBA 16383"},
+      {"--scan --from 9 --to 8", 2, on_disk + "--from 9 is past --to 8"},
+      {"--scan --to -1", 2,
+       usage + "--to: '-1' is not a sector: a number (2048, 0x800, 800h) or mbr, gpt, "
+               "backup-gpt, pN, ebrN, each with +K to go K sectors further"},
       {"--deep", 2, usage + "--from, --to and --deep go with --scan (see --help)"},
   };
   for (const Case& c : cases) {

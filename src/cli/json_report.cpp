@@ -43,7 +43,9 @@ json PaneLines(MainView& view, PaneId id) {
 class ReportParts {
  public:
   ReportParts(const ReportOptions& options, std::ostream& err)
-      : view_([&err](const std::string& text) { err << MessageLineBreaks(text) << '\n'; }),
+      : view_([this, &err](const std::string& text) {
+          err << message_prefix_ << MessageLineBreaks(text) << '\n';
+        }),
         form_(view_) {
     view_.SetDriveNumber(options.drive);
     view_.SetComment(options.comment);
@@ -62,7 +64,10 @@ class ReportParts {
                                  {"ascii", PaneLines(view_, PaneId::kPBRascii)}};
     }
     if (options.layout) {
+      // Its failures name the drive, as every other line on standard error does.
+      message_prefix_ = DrivePrefixOf(options.drive);
       form_.ButtonIOCLTClick();
+      message_prefix_.clear();
       document["layout"] = {{"system", PaneLines(view_, PaneId::kIOCTL2)},
                             {"raw", PaneLines(view_, PaneId::kIOCTL1)}};
     }
@@ -70,13 +75,23 @@ class ReportParts {
       form_.SpeedButton1Click();
       document["smart"] = {{"lines", PaneLines(view_, PaneId::kSmart)}};
     }
+    // The log holds the report's lines after the commands above, as the text report's does.
+    if (options.log) {
+      const LogFileOutcome log = WriteWindowLogFile(view_, form_.PartitionOneSizeMiB());
+      document["log_file"] = {{"written", log.written}, {"name", log.file_name}};
+      log_failed_ = !log.written;
+    }
   }
+
+  bool LogFailed() const { return log_failed_; }
 
   void ForEachPartitionLine(const LogLineSink& emit) {
     ForEachLogLine(view_.Comment(), WindowLogPanes(view_), emit);
   }
 
  private:
+  bool log_failed_ = false;
+  std::string message_prefix_;
   MemoryView view_;
   MainForm form_;
 };
@@ -159,12 +174,17 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
   }
   document["format_version"] = kJsonFormatVersion;
   document["drive"] = options.drive;
+  if (options.comment_given)
+    document["comment"] = options.comment;
   if (!disk)
     return PrintDocument(document, out, status);
   std::unique_ptr<ReportParts> parts;
-  if (options.partition_given || options.boot_record || options.layout || options.smart) {
+  if (options.partition_given || options.boot_record || options.layout || options.smart ||
+      options.log) {
     parts = std::make_unique<ReportParts>(options, err);
     parts->AddTo(options, document);
+    if (parts->LogFailed())
+      status = 1;
   }
   if (options.health)
     document["health"] = HealthJson(ReadHealthOfDrive(options.drive));

@@ -24,20 +24,19 @@ std::string ReportUsage() {
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
-         "  --map              print the disk map instead: every partition of the MBR, its\n"
-         "                     extended chains and the GPT, the file system in each, and\n"
-         "                     what is wrong; asked-for parts follow it\n"
-         "  --boot             print the boot analysis instead: the code in sector 0 and in\n"
-         "                     every partition's boot record, where it leads and whether\n"
-         "                     that holds, the EFI system partitions and a verdict; after\n"
-         "                     --map when both are given\n"
+         "  --map              print the disk map: every partition of the MBR, its extended\n"
+         "                     chains and the GPT, the file system in each, what is wrong\n"
+         "  --boot             print the boot analysis: the code in sector 0 and in every\n"
+         "                     partition's boot record, where it leads and whether that\n"
+         "                     holds, the EFI system partitions and a verdict\n"
          "  --json             print one JSON document instead of text: the disk map and\n"
-         "                     the parts asked for (see docs/json-format.md)\n"
-         "  --sector LBA       print sector LBA as hexdump -C does, then the structure in\n"
-         "                     it field by field with each field's check; LBA is decimal,\n"
-         "                     hex (0x800, 800h) or a name: mbr, gpt, backup-gpt, pN (first\n"
-         "                     sector of partition N), ebrN (Nth extended boot record),\n"
-         "                     each with +K for K sectors further (p4+2)\n"
+         "                     every part asked for (see docs/json-format.md)\n"
+         "  --sector LBA       print sector LBA as hexdump -C does (hex and characters),\n"
+         "                     then the structure in it field by field with each field's\n"
+         "                     check; LBA is decimal, hex (0x800, 800h) or a name: mbr, gpt\n"
+         "                     (sector 1), backup-gpt (the last sector), pN (first sector of\n"
+         "                     partition N), ebrN (Nth extended boot record), each with +K\n"
+         "                     for K sectors further (p4+2)\n"
          "  --count N          with --sector, N sectors from LBA on (1 to 256, default 1)\n"
          "  --health           add the drive's health: the S.M.A.R.T. verdict and attributes,\n"
          "                     the NVMe health log or the SCSI log pages (read only; needs\n"
@@ -45,28 +44,51 @@ std::string ReportUsage() {
          "  --scan             search the whole disk (or --from/--to) for file systems and\n"
          "                     partition tables that no table lists; propose a table for\n"
          "                     them as an sfdisk script (never applied; nothing is written)\n"
-         "  --from LBA         first sector to search (default 0)\n"
-         "  --to LBA           last sector to search (default the disk's last)\n"
+         "  --from LBA         first sector to search (default 0), in --sector's forms\n"
+         "  --to LBA           last sector to search (default the disk's last), the same\n"
          "  --deep             let volumes start at every sector, not only at the 2048-sector,\n"
          "                     63-sector and 4 KiB boundaries partitioning tools use\n"
          "  --list             list the drive numbers with their device or file and size\n"
+         "                     (alone: it goes with no option that prints something else)\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "Exit status: 0 when sector 0 was read, 1 when it was not, the log file could not\n"
-         "be written or a --sector could not be read, 2 for bad usage. With --scan: 0 when\n"
-         "the whole range was searched, 1 when it could not be (no such drive, a range off\n"
-         "the disk, the disk went away).\n";
+         "Without --sector, --map, --boot or --scan the report prints the main page's lines\n"
+         "(sector 0 in hex, the partition entries, the analysis of partition 1, findings).\n"
+         "Options that choose an output combine: each is printed in turn (--sector, --map,\n"
+         "--boot, --scan, then the report's lines when --partition, --boot-record, --layout,\n"
+         "--log, --smart, --health or --comment asks for them), or all in one JSON document.\n"
+         "\n"
+         "Exit status: 0 when everything asked for was read; 1 when something was not (sector\n"
+         "0, a sector the map or --sector needed, no such drive, the disk went away, the\n"
+         "search could not cover its range) or the log file could not be written;\n"
+         "2 for bad usage: an unknown option or value, options that do not go together, a\n"
+         "--sector, --from or --to that names no sector of the disk.\n";
 }
 
 namespace {
 
-// The value of --from or --to: a sector number.
-std::optional<uint64_t> ParseLba(const std::optional<std::string>& text) {
-  if (!text || text->empty() || text->size() > 19 ||
-      text->find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoull(*text);
+// --list answers on its own: the options that choose something to print beside it, by name.
+std::string OutputOptionBesideList(const ReportOptions& options) {
+  const std::pair<bool, const char*> outputs[] = {
+      {options.map, "--map"},
+      {options.boot, "--boot"},
+      {options.json, "--json"},
+      {options.sector.has_value(), "--sector"},
+      {options.scan, "--scan"},
+      {options.partition_given, "--partition"},
+      {options.boot_record, "--boot-record"},
+      {options.layout, "--layout"},
+      {options.log, "--log"},
+      {options.smart, "--smart"},
+      {options.health, "--health"},
+      {options.comment_given, "--comment"},
+  };
+  for (const auto& [given, name] : outputs) {
+    if (given)
+      return name;
+  }
+  return "";
 }
 
 }  // namespace
@@ -93,6 +115,7 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       if (!text)
         return {std::nullopt, "--comment needs a text"};
       options.comment = *text;
+      options.comment_given = true;
     } else if (arg == "--partition") {
       const PartitionArgument partition = ParsePartitionArgument(scan.Value());
       if (!partition.number)
@@ -140,11 +163,9 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       options.deep = true;
     } else if (arg == "--from" || arg == "--to") {
       const std::optional<std::string> text = scan.Value();
-      const std::optional<uint64_t> lba = ParseLba(text);
-      if (!lba)
-        return {std::nullopt,
-                arg + " takes a sector number (LBA), not '" + text.value_or("") + "'"};
-      (arg == "--from" ? options.scan_from : options.scan_to) = lba;
+      if (!text || text->empty())
+        return {std::nullopt, arg + " needs a sector address"};
+      (arg == "--from" ? options.scan_from_text : options.scan_to_text) = text;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {
@@ -157,8 +178,12 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
   }
   if (count_given && !options.sector)
     return {std::nullopt, "--count goes with --sector"};
-  if ((options.deep || options.scan_from || options.scan_to) && !options.scan)
+  if ((options.deep || options.scan_from_text || options.scan_to_text) && !options.scan)
     return {std::nullopt, "--from, --to and --deep go with --scan"};
+  if (options.list) {
+    if (const std::string other = OutputOptionBesideList(options); !other.empty())
+      return {std::nullopt, "--list prints only the drive list; it does not go with " + other};
+  }
   return {options, ""};
 }
 

@@ -10,6 +10,7 @@ namespace bootlens {
 struct ReportOptions {
   int drive = 0;
   std::string comment;
+  bool comment_given = false;
   int partition = 1;
   std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
   bool partition_given = false;
@@ -26,6 +27,10 @@ struct ReportOptions {
   uint32_t sector_count = 1;          // --count, 1 to kMaxSectorCount
   bool scan = false;                  // search the whole disk for lost partitions
   bool deep = false;
+  // --from and --to as typed (any form --sector takes); the report resolves them against the
+  // disk into scan_from and scan_to before anything is printed.
+  std::optional<std::string> scan_from_text;
+  std::optional<std::string> scan_to_text;
   std::optional<uint64_t> scan_from;
   std::optional<uint64_t> scan_to;
   bool help = false;

@@ -10,6 +10,11 @@ std::string DriveLinePrefix(int drive_number, const std::string& location) {
   return "bootlens-report: drive " + std::to_string(drive_number) + " (" + location + "): ";
 }
 
+std::string DrivePrefixOf(int drive_number) {
+  const auto drive = ActiveCatalogue().Find(drive_number);
+  return drive == nullptr ? "bootlens-report: " : DriveLinePrefix(drive_number, drive->Location());
+}
+
 void ExplainMissingDrive(std::ostream& err, int drive_number) {
   const int count = ActiveCatalogue().Count();
   err << "bootlens-report: drive " << drive_number << " names no drive: ";

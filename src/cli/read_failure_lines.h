@@ -11,6 +11,9 @@ namespace bootlens {
 // starts.
 std::string DriveLinePrefix(int drive_number, const std::string& location);
 
+// The same for a drive of the active catalogue; "bootlens-report: " alone when there is none.
+std::string DrivePrefixOf(int drive_number);
+
 // Says on standard error that `drive_number` names no drive of the active catalogue, and
 // which numbers there are.
 void ExplainMissingDrive(std::ostream& err, int drive_number);

@@ -7,12 +7,13 @@
 #include "app/log_command.h"
 #include "app/main_form.h"
 #include "app/memory_view.h"
+#include "app/sector_zero_failure.h"
 #include "cli/boot_report.h"
 #include "cli/json_report.h"
 #include "cli/read_failure_lines.h"
+#include "cli/scan_range_options.h"
 #include "cli/scan_report.h"
 #include "cli/sector_report.h"
-#include "diskio/access_advice.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
 #include "diskmap/disk_map_lines.h"
@@ -41,7 +42,7 @@ void PrintLayoutPanes(std::ostream& out, MainView& view) {
 // Parts of the text report a user asked for beside the map.
 bool AskedForReportParts(const ReportOptions& options) {
   return options.partition_given || options.boot_record || options.layout || options.smart ||
-         options.health || options.log;
+         options.health || options.log || options.comment_given;
 }
 
 // The map of the selected drive as text; the exit status as the report's: 1 when anything
@@ -63,19 +64,12 @@ int PrintDiskMap(const ReportOptions& options, std::ostream& out, std::ostream& 
 // Says on standard error which drive and which path failed and why, beside the report's own
 // lines, with what would give access where rights were the reason.
 void ExplainUnreadDrive(std::ostream& err, int drive_number) {
-  const auto drive = ActiveCatalogue().Find(drive_number);
-  if (drive == nullptr) {
+  if (ActiveCatalogue().Find(drive_number) == nullptr) {
     ExplainMissingDrive(err, drive_number);
     return;
   }
-  SectorBuffer sector{};
-  const RawReadResult read = drive->ReadAt(0, sector);
-  err << DriveLinePrefix(drive_number, drive->Location())
-      << (read.open_failed ? "could not be opened: " : "sector 0 could not be read: ")
-      << (read.error_number != 0 ? ErrnoText(read.error_number) : "no such drive") << '\n';
-  if (const std::string advice = AccessAdvice(drive->Location(), read.error_number);
-      !advice.empty())
-    err << "bootlens-report: " << advice << '\n';
+  for (const std::string& line : SectorZeroFailureLines(drive_number))
+    err << "bootlens-report: " << line << '\n';
 }
 
 // The caption and dumps of the selected partition's boot record, or why there is none.
@@ -117,53 +111,13 @@ void ExplainUnreadBootRecord(std::ostream& err, int drive_number, const MainForm
       << " at sector " << unread->sector << " could not be read: " << unread->reason << '\n';
 }
 
-}  // namespace
-
-void PrintDriveList(std::ostream& out) {
-  const DriveCatalogue& catalogue = ActiveCatalogue();
-  for (int n = 0; n < catalogue.Count(); ++n) {
-    const auto drive = catalogue.Find(n);
-    const SizeResult size = drive->QuerySize();
-    out << n << '\t' << drive->Location() << '\t';
-    if (size.error_number == 0) {
-      out << size.bytes << " bytes";
-    } else {
-      out << "size unknown: " << ErrnoText(size.error_number);
-    }
-    out << '\n';
-  }
-}
-
-int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.json)
-    return PrintJsonReport(options, out, err);
-  if (options.sector) {
-    const int status = PrintSectorReport(options, out, err);
-    if (status == 2 || (!options.map && !options.boot && !AskedForReportParts(options)))
-      return status;
-    out << '\n';
-  }
-  if (options.scan) {
-    // The live table first when asked, then what the search found beside it.
-    if (options.map && PrintDiskMap(options, out, err) == 0)
-      out << '\n';
-    return PrintScanReport(options, out, err);
-  }
-  if (options.map || options.boot) {
-    int status = options.map ? PrintDiskMap(options, out, err) : 0;
-    if (options.boot) {
-      if (options.map)
-        out << '\n';
-      status = std::max(status, PrintBootReport(options, out, err));
-    }
-    if (!AskedForReportParts(options)) {
-      out.flush();
-      return status;
-    }
-    out << '\n';
-  }
-  // Message boxes become lines on standard error.
-  MemoryView view([&err](const std::string& text) { err << MessageLineBreaks(text) << '\n'; });
+// The window's main page lines and the parts asked beside them, as the log holds them.
+int PrintMainReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
+  // Message boxes become lines on standard error; those of the layout views name the drive.
+  std::string message_prefix;
+  MemoryView view([&err, &message_prefix](const std::string& text) {
+    err << message_prefix << MessageLineBreaks(text) << '\n';
+  });
   view.SetDriveNumber(options.drive);
   view.SetComment(options.comment);
 
@@ -175,8 +129,11 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
   const bool sector_zero_read = view.Pane(PaneId::kMBRhex).Count() > 0;
   if (options.partition_given)
     form.AnalyzePartitionsClick(PartitionButton(options.partition));
-  if (options.layout)
+  if (options.layout) {
+    message_prefix = DrivePrefixOf(options.drive);
     form.ButtonIOCLTClick();
+    message_prefix.clear();
+  }
   // The log button's own command, so that the file holds exactly the lines printed below.
   LogFileOutcome log;
   if (options.log)
@@ -210,6 +167,63 @@ int RunReport(const ReportOptions& options, std::ostream& out, std::ostream& err
     err << "Log file: " << log.file_name << '\n';
   const bool log_failed = options.log && !log.written;
   return sector_zero_read && !log_failed ? 0 : 1;
+}
+
+}  // namespace
+
+void PrintDriveList(std::ostream& out) {
+  const DriveCatalogue& catalogue = ActiveCatalogue();
+  for (int n = 0; n < catalogue.Count(); ++n) {
+    const auto drive = catalogue.Find(n);
+    const SizeResult size = drive->QuerySize();
+    out << n << '\t' << drive->Location() << '\t';
+    if (size.error_number == 0) {
+      out << size.bytes << " bytes";
+    } else {
+      out << "size unknown: " << ErrnoText(size.error_number);
+    }
+    out << '\n';
+  }
+}
+
+int RunReport(const ReportOptions& given, std::ostream& out, std::ostream& err) {
+  ReportOptions options = given;
+  if (options.scan_from_text || options.scan_to_text) {
+    if (!ResolveScanRangeOptions(options, err))
+      return 2;
+  }
+  if (options.json)
+    return PrintJsonReport(options, out, err);
+  // Every output asked for is printed, one after the other with a blank line between: the
+  // sectors, the map, the boot analysis, the search, then the report's own lines.
+  int status = 0;
+  bool printed = false;
+  const auto section = [&](auto print) {
+    if (printed)
+      out << '\n';
+    printed = true;
+    status = std::max(status, print());
+  };
+  if (options.sector) {
+    const int sector_status = PrintSectorReport(options, out, err);
+    if (sector_status == 2)
+      return 2;
+    status = sector_status;
+    printed = true;
+  }
+  if (options.map)
+    section([&] { return PrintDiskMap(options, out, err); });
+  if (options.boot)
+    section([&] { return PrintBootReport(options, out, err); });
+  if (options.scan)
+    section([&] { return PrintScanReport(options, out, err); });
+  if (printed && !AskedForReportParts(options)) {
+    out.flush();
+    return status;
+  }
+  if (printed)
+    out << '\n';
+  return std::max(status, PrintMainReport(options, out, err));
 }
 
 }  // namespace bootlens

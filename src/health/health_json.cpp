@@ -1,5 +1,7 @@
 #include "health/health_json.h"
 
+#include <nlohmann/json.hpp>
+
 #include "health/counter128_text.h"
 
 namespace bootlens {

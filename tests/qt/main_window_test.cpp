@@ -204,13 +204,18 @@ class MainWindowTest : public QObject {
       QVERIFY(PartitionButton(w, n)->isHidden());
       QVERIFY(w.findChild<QWidget*>(QStringLiteral("MemoPart%1").arg(n))->isHidden());
     }
+    // Outside the panes, a line points to the tab that lists the GPT's partitions.
+    QLabel* hint = test::Control<QLabel>(w, "GptHint");
+    QVERIFY(!hint->isHidden());
+    QVERIFY(hint->text().contains(QStringLiteral("the Disk Map tab lists its partitions")));
 
-    // They come back with a disk whose entry 1 has another type.
+    // They come back with a disk whose entry 1 has another type, and the line goes.
     w.Controls().spin_edit1->setValue(1);
     for (int n = 2; n <= 4; ++n) {
       QVERIFY(!PartitionButton(w, n)->isHidden());
       QVERIFY(!w.findChild<QWidget*>(QStringLiteral("MemoPart%1").arg(n))->isHidden());
     }
+    QVERIFY(hint->isHidden());
   }
 
   void steppingToMissingDriveLowersTheLimit() {

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -75,6 +76,15 @@ class ScreenshotTest : public QObject {
     const Run unwritable = RunWindow({"--screenshot", Output("no-such-dir/x.png"), gpt});
     QCOMPARE(unwritable.exit_code, 1);
     QVERIFY(unwritable.error_output.contains(QStringLiteral("cannot write the picture")));
+
+    // A disk that cannot be read is no disk's picture: drawn still, but exit 1 as the report.
+    const QString missing = Output("missing.img");
+    const Run unread = RunWindow({"--screenshot", Output("missing.png"), missing});
+    QCOMPARE(unread.exit_code, 1);
+    QVERIFY(QFile::exists(Output("missing.png")));
+    QVERIFY2(unread.error_output.contains(QStringLiteral("bootlens: drive 0 (") + missing +
+                                          QStringLiteral("): could not be opened: ")),
+             qPrintable(unread.error_output));
 
     const Run usage = RunWindow({"--page", "nowhere"});
     QCOMPARE(usage.exit_code, 2);

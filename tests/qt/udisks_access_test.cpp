@@ -261,9 +261,14 @@ class UdisksAccessTest : public QObject {
     QProcess refused;
     run_as_nobody(refused);
     const QString refused_errors = QString::fromUtf8(refused.readAllStandardError());
-    QCOMPARE(refused.exitCode(), 0);
+    // The picture is still written, but the exit status says the disk was not read.
+    QCOMPARE(refused.exitCode(), 1);
     QVERIFY2(refused_errors.contains(QStringLiteral("Reading ") + node + QStringLiteral(" needs ")),
              qPrintable(refused_errors));
+    QVERIFY2(refused_errors.contains(QStringLiteral("bootlens: drive 0 (") + node +
+                                     QStringLiteral("): could not be opened: ")),
+             qPrintable(refused_errors));
+    QCOMPARE(refused_errors.count(QStringLiteral(" needs ")), 1);
   }
 };
 

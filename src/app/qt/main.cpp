@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStyleFactory>
+#include <algorithm>
 #include <clocale>
 #include <iostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/qt/screenshot.h"
 #include "app/qt/udisks_descriptor_request.h"
 #include "app/qt/window_options.h"
+#include "app/sector_zero_failure.h"
 #include "build_info.h"
 #include "diskio/drive_catalogue.h"
 
@@ -113,5 +115,11 @@ int main(int argc, char** argv) {
     std::cerr << "bootlens: " << error << '\n';
     return 1;
   }
-  return 0;
+  // The picture shows the failure too, but a script must not take it for a disk's. What would
+  // give access was said already when udisks2 could not.
+  const std::vector<std::string> failure = SectorZeroFailureLines(0);
+  const size_t said = access.advice.empty() ? failure.size() : std::min<size_t>(failure.size(), 1);
+  for (size_t i = 0; i < said; ++i)
+    std::cerr << "bootlens: " << failure[i] << '\n';
+  return failure.empty() ? 0 : 1;
 }

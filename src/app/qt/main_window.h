@@ -43,6 +43,8 @@ class MainWindow : public QWidget {
   void BindEvents();
   // The drawn disk of the map the Disk Map page shows.
   void ShowDiskBar();
+  // The line above the pages that points a GPT disk's user to the Disk Map tab.
+  void ShowGptHint();
 
   WindowServices services_;
   MainControls controls_;

@@ -52,7 +52,11 @@ std::string WindowUsage() {
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
          "  --help             show this help and exit\n"
-         "  --version          show the version and exit\n";
+         "  --version          show the version and exit\n"
+         "\n"
+         "Exit status: 0 when the window was closed or the screenshot written; 1 when no\n"
+         "display is available, the screenshot could not be written, or drive 0 could not\n"
+         "be opened or read (the screenshot still shows it); 2 for bad usage.\n";
 }
 
 ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
