@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kFirstEntry = 2;
 constexpr size_t kEntryBytes = 12;
 constexpr size_t kEntryCount = 30;
-constexpr size_t kSectorBytes = 512;
+constexpr size_t kDataSectorBytes = 512;
 constexpr size_t kSelfTestCapabilityByte = 367;
 constexpr size_t kErrorLoggingByte = 370;
 
@@ -104,9 +104,9 @@ std::vector<AtaAttribute> DecodeSmartAttributes(std::span<const uint8_t> data,
 }
 
 bool SmartChecksumOk(std::span<const uint8_t> sector) {
-  if (sector.size() < kSectorBytes)
+  if (sector.size() < kDataSectorBytes)
     return false;
-  const unsigned sum = std::accumulate(sector.begin(), sector.begin() + kSectorBytes, 0u);
+  const unsigned sum = std::accumulate(sector.begin(), sector.begin() + kDataSectorBytes, 0u);
   return (sum & 0xFF) == 0;
 }
 
