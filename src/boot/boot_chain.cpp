@@ -1,6 +1,7 @@
 #include "boot/boot_chain.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "boot/boot_sector_read.h"
@@ -20,6 +21,8 @@ constexpr size_t kGrubLegacyStage2Offset = 0x44;
 constexpr size_t kAltmbrPartitionOffset = 0x1B7;
 // ldlinux.sys's magic number, in its first sector and at the end of SYSLINUX's boot record.
 constexpr auto kLdlinuxMagic = "\xFE\x02\xB2\x3E"sv;
+// The MBR type of the entry that protects a GPT.
+constexpr uint8_t kProtectiveMbrType = 0xEE;
 
 const MapPartition* PartitionHolding(const DiskMap& map, uint64_t lba) {
   for (const MapPartition& partition : map.partitions) {
@@ -93,6 +96,38 @@ BootLink FollowGrub2(const DiskContext& disk, const DiskMap& map, std::span<cons
                      ? ", in BIOS boot partition " + Dec(holder->number)
                      : ", inside partition " + Dec(holder->number) + " (" + holder->type_name + ")";
   }
+  return link;
+}
+
+// Why the partition table GRUB's core reads is gone, or empty when it is there: a
+// protective MBR with no GPT header left, or an MBR whose four entries are empty.
+std::string PartitionTableGone(const DiskMap& map) {
+  const bool protective =
+      std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                  [](const MbrSlot& slot) { return slot.type == kProtectiveMbrType; });
+  const bool gpt_valid = map.gpt && map.gpt->source != GptSource::kNone;
+  if (protective && !gpt_valid)
+    return map.gpt ? "neither GPT header is valid" : "both GPT headers are gone";
+  const bool entries = std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                                   [](const MbrSlot& slot) { return slot.type != 0; });
+  if (map.table_kind == TableKind::kMbr && !entries)
+    return "the MBR's four partition entries are empty";
+  return {};
+}
+
+// GRUB's core image, once loaded, finds /boot/grub on a partition through the partition
+// modules it holds (part_msdos, part_gpt): without a table it has no partition to look in and
+// stops at its rescue prompt. nullopt when the table is there.
+std::optional<BootLink> FollowGrubCore(const DiskMap& map) {
+  const std::string gone = PartitionTableGone(map);
+  if (gone.empty())
+    return std::nullopt;
+  BootLink link;
+  link.kind = BootLinkKind::kTableGone;
+  link.text =
+      "GRUB stops at its rescue prompt: its core image finds /boot/grub through the "
+      "partition table, and " +
+      gone;
   return link;
 }
 
@@ -260,6 +295,9 @@ void FollowBootChains(const DiskContext& disk, const DiskMap& map,
     switch (location.code.family) {
       case BootFamily::kGrub2:
         location.chain.push_back(FollowGrub2(disk, map, code));
+        if (location.chain.back().holds)
+          if (std::optional<BootLink> next = FollowGrubCore(map))
+            location.chain.push_back(std::move(*next));
         break;
       case BootFamily::kGrubLegacy:
         location.chain.push_back(FollowGrubLegacy(disk, code));
