@@ -31,6 +31,9 @@ struct BootLink {
   std::optional<uint64_t> sector;
   std::optional<uint32_t> partition;  // the partition it loads or holds it, by the map's number
   bool in_bios_boot_partition = false;
+  // The file there (ldlinux.sys) was deleted from its file system: its bytes are still in
+  // place, but its clusters are free for the next file written.
+  bool deleted = false;
   int read_error = 0;  // errno of reading the sector it leads to
 };
 

@@ -6,6 +6,7 @@
 
 #include "boot/boot_sector_read.h"
 #include "boot/byte_match.h"
+#include "boot/fat_volume.h"
 #include "diskio/little_endian.h"
 #include "text/number_format.h"
 
@@ -99,35 +100,41 @@ BootLink FollowGrub2(const DiskContext& disk, const DiskMap& map, std::span<cons
   return link;
 }
 
-// Why the partition table GRUB's core reads is gone, or empty when it is there: a
-// protective MBR with no GPT header left, or an MBR whose four entries are empty.
-std::string PartitionTableGone(const DiskMap& map) {
+// Why the partition table GRUB's core reads is gone, and where it should be; nullopt when it
+// is there: a protective MBR with no GPT header left, or an MBR whose four entries are empty.
+struct TableGone {
+  std::string why;
+  uint64_t sector = 0;
+};
+
+std::optional<TableGone> PartitionTableGone(const DiskMap& map) {
   const bool protective =
       std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
                   [](const MbrSlot& slot) { return slot.type == kProtectiveMbrType; });
-  const bool gpt_valid = map.gpt && map.gpt->source != GptSource::kNone;
-  if (protective && !gpt_valid)
-    return map.gpt ? "neither GPT header is valid" : "both GPT headers are gone";
+  // A header whose CRC is wrong is left out: GRUB may still read its entries.
+  if (protective && !map.gpt)
+    return TableGone{"both GPT headers are gone", 1};
   const bool entries = std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
                                    [](const MbrSlot& slot) { return slot.type != 0; });
   if (map.table_kind == TableKind::kMbr && !entries)
-    return "the MBR's four partition entries are empty";
-  return {};
+    return TableGone{"the MBR's four partition entries are empty", 0};
+  return std::nullopt;
 }
 
 // GRUB's core image, once loaded, finds /boot/grub on a partition through the partition
 // modules it holds (part_msdos, part_gpt): without a table it has no partition to look in and
 // stops at its rescue prompt. nullopt when the table is there.
 std::optional<BootLink> FollowGrubCore(const DiskMap& map) {
-  const std::string gone = PartitionTableGone(map);
-  if (gone.empty())
+  const std::optional<TableGone> gone = PartitionTableGone(map);
+  if (!gone)
     return std::nullopt;
   BootLink link;
   link.kind = BootLinkKind::kTableGone;
+  link.sector = gone->sector;
   link.text =
       "GRUB stops at its rescue prompt: its core image finds /boot/grub through the "
       "partition table, and " +
-      gone;
+      gone->why;
   return link;
 }
 
@@ -168,6 +175,20 @@ std::string LdlinuxVersion(std::span<const uint8_t> sector) {
   return version;
 }
 
+// Whether sector `lba` lies in a free cluster of the FAT volume at `volume_start`: the bytes of
+// a file deleted there stay until another file takes the cluster. False where it cannot tell.
+bool FreeInItsFat(const DiskContext& disk, uint64_t volume_start, uint64_t lba) {
+  const FatVolumeResult opened = OpenFatVolume(disk, volume_start);
+  const std::optional<uint64_t> byte = disk.ByteOffset(lba);
+  if (!opened.volume || !byte)
+    return false;
+  const std::optional<uint32_t> cluster = ClusterHolding(*opened.volume, *byte);
+  if (!cluster)
+    return false;
+  const std::optional<uint32_t> entry = ReadFatEntry(disk, *opened.volume, *cluster);
+  return entry == 0u;
+}
+
 BootLink FollowSyslinux(const DiskContext& disk, BootLocation& location,
                         std::span<const uint8_t> code) {
   BootLink link;
@@ -189,6 +210,9 @@ BootLink FollowSyslinux(const DiskContext& disk, BootLocation& location,
   location.code.version = LdlinuxVersion(read.bytes);
   link.text = "ldlinux.sys at sector " + Dec(lba) + " present" +
               (location.code.version.empty() ? "" : " (SYSLINUX " + location.code.version + ")");
+  link.deleted = FreeInItsFat(disk, location.sector, lba);
+  if (link.deleted)
+    link.text += ", but deleted from its file system: its clusters are free for the next file";
   return link;
 }
 

@@ -138,7 +138,7 @@ class Judge {
             " (restore the partition table from a backup, or recreate it with the partitions' "
             "former starts and sizes, which bootlens-report --scan searches for; reinstalling "
             "GRUB does not help while the table is gone)",
-        {0});
+        {chain[1].sector.value_or(0)});
   }
 
   // SYSLINUX's boot record in sector 0 of a disk without a table.
@@ -309,6 +309,17 @@ class Judge {
         if (!link.holds)
           Add(Severity::kWarning, "partition-chain-broken",
               location.place + " (" + location.code.name + "): " + link.text,
+              {link.sector.value_or(location.sector)});
+      }
+    }
+    // Files that load today but that the next write to their volume may overwrite.
+    for (const BootLocation& location : analysis_.locations) {
+      for (const BootLink& link : location.chain) {
+        if (link.holds && link.deleted)
+          Add(Severity::kWarning, "loader-file-deleted",
+              location.place + ": " + link.text +
+                  " (reinstall SYSLINUX with syslinux --install before anything is written to "
+                  "that file system)",
               {link.sector.value_or(location.sector)});
       }
     }
