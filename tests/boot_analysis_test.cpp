@@ -431,6 +431,203 @@ TEST(BootChain, VerdictsOnDisksTheLoadersInstalled) {
   }
 }
 
+// Disks the tools made, then damaged: where booting stops, and the path it boots on when the
+// other one is broken, in the verdict's first words and in the JSON.
+TEST(BootVerdict, SaysWhereBootingStopsAndOnWhichPath) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  struct Case {
+    std::string what;
+    std::string script;
+    BootVerdictLevel level;
+    std::string verdict_text;                // BootVerdictText: the words after "Verdict: "
+    std::vector<std::string> verdict_parts;  // each found in the verdict lines
+    std::vector<std::string> findings;       // the finding codes, sorted
+    const char* only_path;                   // the JSON's boots_only_on; nullptr: null
+  };
+  // GRUB in a BIOS boot partition (the core image at 2048, as boot.img names it), beside an
+  // EFI system partition made FAT32 at sector 4096.
+  const std::string grub_gpt =
+      "truncate -s 64M $IMG; sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:+40M -t 2:ef00 -n 3:0:0 -t "
+      "3:8300 $IMG >/dev/null; mkfs.fat -F32 --offset 4096 $IMG 40960 >/dev/null;"
+      "dd if=$GRUB/boot.img of=$IMG bs=440 count=1 conv=notrunc status=none;"
+      "printf '\\000\\010\\000\\000\\000\\000\\000\\000' | dd of=$IMG bs=1 seek=92 conv=notrunc "
+      "status=none; dd if=$CORE of=$IMG bs=512 seek=2048 conv=notrunc status=none;";
+  const std::string esp_loaders =
+      "grub-mkimage -O x86_64-efi -o grubx64.efi -p /EFI/debian part_gpt fat;"
+      "mmd -i $IMG@@2M ::/EFI ::/EFI/BOOT;"
+      "mcopy -i $IMG@@2M grubx64.efi ::/EFI/BOOT/BOOTX64.EFI;";
+  const std::string zero_primary_gpt =
+      "dd if=/dev/zero of=$IMG bs=512 seek=1 count=1 conv=notrunc status=none;";
+  const std::string zero_backup_gpt =
+      "dd if=/dev/zero of=$IMG bs=512 seek=$(( $(stat -c %s $IMG) / 512 - 1 )) count=1 "
+      "conv=notrunc status=none;";
+  const std::string syslinux_active =
+      "truncate -s 41M $IMG; printf 'label: dos\\n2048,,6,*\\n' | sfdisk -q --no-tell-kernel "
+      "$IMG;" +
+      std::string(kSyslinuxFat16) +
+      "dd if=$SYSLINUX_MBR/mbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;";
+  const std::string rescue =
+      "then GRUB stops at its rescue prompt: its core image finds "
+      "/boot/grub through the partition table, and ";
+  const Case cases[] = {
+      {"GRUB on GPT whose two GPT headers were zeroed",
+       grub_gpt + zero_primary_gpt + zero_backup_gpt,
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"core image at sector 2048 present", rescue + "both GPT headers are gone"},
+       {"grub-table-gone"},
+       nullptr},
+      {"GRUB on GPT whose primary GPT header was zeroed",
+       grub_gpt + zero_primary_gpt,
+       BootVerdictLevel::kBroken,
+       "broken",
+       {rescue + "the GPT header at sector 1 is gone"},
+       {"esp-no-loader", "grub-table-gone"},
+       nullptr},
+      {"GRUB on an MBR disk whose four entries were zeroed",
+       std::string(kGrubOnMbr) +
+           "dd if=/dev/zero of=$IMG bs=1 seek=446 count=64 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"core image at sector 1 present", rescue + "the MBR's four partition entries are empty"},
+       {"grub-table-gone"},
+       nullptr},
+      {"GRUB on GPT and a loader in the EFI system partition: both paths whole",
+       grub_gpt + esp_loaders,
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"in BIOS boot partition 1", "UEFI: EFI system partition 2 (FAT32): "},
+       {},
+       nullptr},
+      {"a loader in the EFI system partition, GRUB's core image zeroed",
+       grub_gpt + esp_loaders +
+           "dd if=/dev/zero of=$IMG bs=512 seek=2048 count=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       "boots on UEFI only: BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048: holds "
+       "no GRUB code",
+       {"UEFI: EFI system partition 2 (FAT32): \\EFI\\BOOT\\BOOTX64.EFI"},
+       {"core-image-missing"},
+       "uefi"},
+      {"a loader in the EFI system partition, SYSLINUX's GPT MBR with nothing to load",
+       grub_gpt + esp_loaders +
+           "dd if=$SYSLINUX_MBR/gptmbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       "boots on UEFI only: BIOS: SYSLINUX GPT MBR (gptmbr) in sector 0, loads the GPT partition "
+       "marked legacy BIOS bootable, but none is",
+       {},
+       {"no-active-partition"},
+       "uefi"},
+      {"GRUB whole, the EFI system partition empty",
+       grub_gpt,
+       BootVerdictLevel::kBoots,
+       "boots on BIOS only: UEFI: EFI system partition 2 (FAT32) holds no loader",
+       {},
+       {"esp-no-loader"},
+       "bios"},
+      {"GRUB whole, the EFI system partition's loader not an EFI application",
+       grub_gpt + "echo text > notpe.efi; mmd -i $IMG@@2M ::/EFI ::/EFI/BOOT;"
+                  "mcopy -i $IMG@@2M notpe.efi ::/EFI/BOOT/BOOTX64.EFI;",
+       BootVerdictLevel::kBoots,
+       "boots on BIOS only: UEFI: EFI system partition 2 (FAT32) holds no loader",
+       {},
+       {"esp-loader-not-pe", "esp-no-loader"},
+       "bios"},
+      {"SYSLINUX's MBR, the active partition's boot record and ldlinux.sys",
+       syslinux_active,
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"BIOS: SYSLINUX MBR (mbr) in sector 0, loads the active partition 1 (sector 2048): "
+        "SYSLINUX boot record (ldlinux), then ldlinux.sys at sector "},
+       {},
+       nullptr},
+      {"ldlinux.sys deleted with mtools: its bytes still there, its clusters free",
+       syslinux_active + "mattrib -i $IMG@@1M -r -s -h ::/ldlinux.sys;"
+                         "mdel -i $IMG@@1M ::/ldlinux.sys;",
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"present (SYSLINUX ", "but deleted from its file system"},
+       {"loader-file-deleted"},
+       nullptr},
+      {"ldlinux.sys deleted and a file written over its clusters",
+       syslinux_active + "mattrib -i $IMG@@1M -r -s -h ::/ldlinux.sys;"
+                         "mdel -i $IMG@@1M ::/ldlinux.sys; head -c 39000000 /dev/zero | tr "
+                         "'\\000' x > fill; mcopy -i $IMG@@1M fill ::/fill;",
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"SYSLINUX boot record (ldlinux), then ldlinux.sys at sector ",
+        ": not there (reinstall SYSLINUX)"},
+       {"loaded-chain-broken"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), c.script));
+    const std::string verdict = VerdictText(analysis);
+    EXPECT_EQ(BootVerdictLevelText(analysis.level), BootVerdictLevelText(c.level)) << c.what << "\n"
+                                                                                   << verdict;
+    EXPECT_EQ(BootVerdictText(analysis), c.verdict_text) << c.what << "\n" << verdict;
+    for (const std::string& part : c.verdict_parts)
+      EXPECT_TRUE(Has(verdict, part)) << c.what << ": no '" << part << "' in\n" << verdict;
+    EXPECT_EQ(FindingCodes(analysis), c.findings) << c.what << "\n" << verdict;
+    const nlohmann::json j = BootAnalysisJson(analysis);
+    EXPECT_EQ(j["verdict"], BootVerdictLevelText(c.level)) << c.what;
+    EXPECT_EQ(j["verdict_text"], c.verdict_text) << c.what;
+    EXPECT_EQ(j["boots_only_on"], c.only_path ? nlohmann::json(c.only_path) : nlohmann::json())
+        << c.what;
+    // The text report's verdict line says the same words.
+    EXPECT_EQ(BootAnalysisLines(analysis).at(1), "Verdict: " + c.verdict_text) << c.what;
+  }
+}
+
+// The first sector of a partition named after the file system that mkfs put there: its own
+// structure (XFS), or the boot area it leaves free (Btrfs, ext4); an MBR loading it finds no
+// code there.
+TEST(BootCode, FirstSectorsOfFileSystemsAreNamed) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  for (const char* tool : {"mkfs.xfs", "mkfs.btrfs"}) {
+    if (!test::HaveTool(tool))
+      GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs it)";
+  }
+  struct Case {
+    std::string mkfs;  // makes the file system in part.img, then copied to sector 2048
+    std::string name;
+    BootFamily family;
+  };
+  const Case cases[] = {
+      {"truncate -s 300M part.img; mkfs.xfs -q part.img", "XFS superblock",
+       BootFamily::kFileSystem},
+      {"truncate -s 130M part.img; mkfs.btrfs -q part.img >/dev/null",
+       "Btrfs: no boot code in its boot area (all zero)", BootFamily::kNone},
+      {"truncate -s 16M part.img; mke2fs -q -t ext4 part.img",
+       "ext4: no boot code in its boot "
+       "area (all zero)",
+       BootFamily::kNone},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    // Random bytes first where the file system goes: what mkfs leaves of them is what a disk
+    // that held something else would show.
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(
+        dir.path(), c.mkfs +
+                        "; truncate -s 320M $IMG;"
+                        "printf 'label: dos\\n2048,,83,*\\n' | sfdisk -q --no-tell-kernel $IMG;"
+                        "head -c 512 /dev/urandom | dd of=$IMG bs=512 seek=2048 conv=notrunc "
+                        "status=none; dd if=part.img of=$IMG bs=1M seek=1 conv=notrunc,sparse "
+                        "status=none; install-mbr --force $IMG;"));
+    const BootLocation* partition = LocationOfPartition(analysis, 1);
+    ASSERT_NE(partition, nullptr) << c.mkfs;
+    EXPECT_EQ(partition->code.name, c.name) << c.mkfs;
+    EXPECT_EQ(partition->code.family, c.family) << c.mkfs;
+    EXPECT_FALSE(partition->code.Runs()) << c.mkfs;
+    EXPECT_TRUE(Has(VerdictText(analysis), "loads the active partition 1 (sector 2048): " + c.name))
+        << VerdictText(analysis);
+    EXPECT_EQ(FindingCodes(analysis), std::vector<std::string>{"loaded-partition-no-code"})
+        << c.mkfs;
+  }
+}
+
 TEST(BootChain, SyslinuxBootRecordLeadsToLdlinuxWithItsVersion) {
   if (const std::string missing = test::MissingBootTools(); !missing.empty())
     GTEST_SKIP() << missing;

@@ -101,7 +101,8 @@ BootLink FollowGrub2(const DiskContext& disk, const DiskMap& map, std::span<cons
 }
 
 // Why the partition table GRUB's core reads is gone, and where it should be; nullopt when it
-// is there: a protective MBR with no GPT header left, or an MBR whose four entries are empty.
+// is there: a protective MBR with no GPT header at sector 1, or an MBR whose four entries are
+// empty.
 struct TableGone {
   std::string why;
   uint64_t sector = 0;
@@ -111,9 +112,12 @@ std::optional<TableGone> PartitionTableGone(const DiskMap& map) {
   const bool protective =
       std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
                   [](const MbrSlot& slot) { return slot.type == kProtectiveMbrType; });
-  // A header whose CRC is wrong is left out: GRUB may still read its entries.
+  // GRUB's part_gpt reads the header at sector 1 only, and checks its signature, not its CRC.
   if (protective && !map.gpt)
     return TableGone{"both GPT headers are gone", 1};
+  if (protective && !map.gpt->primary.header)
+    return TableGone{"the GPT header at sector 1 is gone (GRUB does not read the backup header)",
+                     1};
   const bool entries = std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
                                    [](const MbrSlot& slot) { return slot.type != 0; });
   if (map.table_kind == TableKind::kMbr && !entries)

@@ -133,11 +133,16 @@ class Judge {
     if (chain.size() < 2 || chain[1].kind != BootLinkKind::kTableGone)
       return;
     bios_whole_ = false;
+    // The backup header GRUB passes over still holds the table.
+    const std::string repair =
+        map_.gpt && map_.gpt->backup.header
+            ? "rebuild the header at sector 1 from the backup one: gdisk's recovery menu (r), "
+              "then b and w"
+            : "restore the partition table from a backup, or recreate it with the partitions' "
+              "former starts and sizes, which bootlens-report --scan searches for";
     Add(Severity::kError, "grub-table-gone",
-        chain[1].text +
-            " (restore the partition table from a backup, or recreate it with the partitions' "
-            "former starts and sizes, which bootlens-report --scan searches for; reinstalling "
-            "GRUB does not help while the table is gone)",
+        chain[1].text + " (" + repair +
+            "; reinstalling GRUB does not help while the table is gone)",
         {chain[1].sector.value_or(0)});
   }
 
