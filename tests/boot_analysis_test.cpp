@@ -6,12 +6,14 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/boot_command.h"
@@ -876,6 +878,77 @@ TEST(EfiLoadOption, DecodesEfibootmgrsFormatAndRefusesEveryCutShortCopy) {
     EXPECT_FALSE(ParseEfiLoadOption(std::span(bytes).first(length)).has_value()) << length;
 }
 
+// libefivar is loaded only when a firmware entry's device path is formatted, libblkid when a
+// probe needs it: the report's start maps neither.
+TEST(EfivarLibrary, TheReportDoesNotLinkIt) {
+  if (!test::HaveTool("ldd"))
+    GTEST_SKIP() << "ldd is not installed";
+  std::string output;
+  ASSERT_EQ(test::RunCommand(std::string("ldd '") + BOOTLENS_REPORT_BINARY + "'", &output), 0)
+      << output;
+  EXPECT_FALSE(Has(output, "libefivar")) << output;
+  EXPECT_FALSE(Has(output, "libblkid")) << output;
+}
+
+// Without libefivar each entry keeps what our own parser decoded, and the firmware section
+// says once why device paths are shown by their node types, naming the library and the
+// loader's reason. The loader reads LD_LIBRARY_PATH when a program starts, so this test runs
+// itself again as a child whose LD_LIBRARY_PATH finds a broken libefivar.so.1 first.
+TEST(EfivarLibrary, MissingLibraryIsNamedAndTheEntriesStillDecoded) {
+  const char* const kChildVariable = "BOOTLENS_BROKEN_EFIVAR_DIR";
+  const char* broken_dir = std::getenv(kChildVariable);
+  if (broken_dir == nullptr) {
+    test::TempDir dir;
+    std::ofstream(dir.path() / "libefivar.so.1") << "not a library";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string output;
+    const int status = test::RunCommand(
+        std::string(kChildVariable) + "='" + dir.path().string() + "' LD_LIBRARY_PATH='" +
+            dir.path().string() + "' '" + self +
+            "' --gtest_filter=EfivarLibrary.MissingLibraryIsNamedAndTheEntriesStillDecoded",
+        &output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_TRUE(Has(output, "[  PASSED  ] 1 test")) << output;
+    return;
+  }
+  const std::string library = std::string(broken_dir) + "/libefivar.so.1";
+  const std::string guid = "12345678-9abc-def0-1234-56789abcdef0";
+  FirmwareEntries firmware;
+  for (const auto& [number, description, partition_guid, path] :
+       {std::tuple{1, "debian", guid, "\\EFI\\debian\\shimx64.efi"},
+        std::tuple{2, "network", std::string(), ""}}) {
+    FirmwareEntry entry;
+    entry.number = static_cast<uint16_t>(number);
+    entry.name = "Boot000" + std::to_string(number);
+    entry.option = ParseEfiLoadOption(LoadOption(description, partition_guid, path));
+    ASSERT_TRUE(entry.option.has_value()) << description;
+    EXPECT_EQ(entry.option->device_path, "") << description;
+    EXPECT_TRUE(Has(entry.option->device_path_error, "libefivar could not be loaded: " + library))
+        << entry.option->device_path_error;
+    firmware.entries.push_back(std::move(entry));
+  }
+  const EfiLoadOption& disk_entry = *firmware.entries[0].option;
+  ASSERT_TRUE(disk_entry.hard_drive.has_value());
+  EXPECT_EQ(disk_entry.hard_drive->signature, guid);
+  EXPECT_EQ(disk_entry.file_path, "\\EFI\\debian\\shimx64.efi");
+  BootAnalysis analysis;
+  analysis.location = "disk.img";
+  analysis.firmware = firmware;
+  const std::vector<std::string> lines = BootAnalysisLines(analysis);
+  EXPECT_TRUE(test::HasLine(lines, "  Boot0002 \"network\": device path 01h.01h"))
+      << ::testing::PrintToString(lines);
+  const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with(
+        "  device paths shown by their node types: libefivar could not be "
+        "loaded: " +
+        library);
+  });
+  EXPECT_EQ(said, 1) << ::testing::PrintToString(lines);
+  const nlohmann::json j = BootAnalysisJson(analysis);
+  EXPECT_TRUE(
+      Has(j["firmware_entries"]["entries"][1]["device_path_error"].get<std::string>(), library));
+}
+
 // The firmware's entries, read from a folder laid out as efivarfs is (this machine boots
 // without UEFI, so no real one is there), located on a disk with GRUB in its EFI system
 // partition.
@@ -1042,12 +1115,27 @@ TEST(BootChain, GrubBiosSetupOnLoopDevices) {
   struct Case {
     std::string table;
     std::string verdict;
+    std::string damage = {};  // run after grub-bios-setup
+    BootVerdictLevel level = BootVerdictLevel::kBoots;
+    std::vector<std::string> findings = {};
   };
+  const std::string mbr = "printf 'label: dos\\n2048,,83\\n' | sfdisk -q --no-tell-kernel $IMG";
+  const std::string gpt = "sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:0 -t 2:8300 $IMG >/dev/null";
   const Case cases[] = {
-      {"printf 'label: dos\\n2048,,83\\n' | sfdisk -q --no-tell-kernel $IMG",
-       "BIOS: GRUB 2 boot.img in sector 0, core image at sector 1 present"},
-      {"sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:0 -t 2:8300 $IMG >/dev/null",
-       "BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048 present"},
+      {mbr, "BIOS: GRUB 2 boot.img in sector 0, core image at sector 1 present"},
+      {gpt, "BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048 present"},
+      // The core image still loads; the table it finds /boot/grub through is gone.
+      {gpt,
+       "and both GPT headers are gone",
+       "dd if=/dev/zero of=$IMG bs=512 count=1 seek=1 conv=notrunc status=none;"
+       "dd if=/dev/zero of=$IMG bs=512 count=1 seek=32767 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       {"grub-table-gone"}},
+      {mbr,
+       "and the MBR's four partition entries are empty",
+       "dd if=/dev/zero of=$IMG bs=1 count=64 seek=446 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       {"grub-table-gone"}},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -1058,12 +1146,14 @@ TEST(BootChain, GrubBiosSetupOnLoopDevices) {
         "trap 'umount mnt 2>/dev/null; losetup -d $FILES $DISK' EXIT;"
         "mount $FILES mnt; cp $GRUB/boot.img $CORE mnt/;"
         "printf '(hd0) %s\\n(hd1) %s\\n' $DISK $FILES > device.map;"
-        "$GRUB/grub-bios-setup -d mnt -m device.map $DISK;";
-    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), script));
+        "$GRUB/grub-bios-setup -d mnt -m device.map $DISK;"
+        // Detached before the damage, so that no write through the loop device comes after.
+        "umount mnt; losetup -d $FILES $DISK; trap - EXIT;";
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), script + c.damage));
     const std::string verdict = VerdictText(analysis);
-    EXPECT_EQ(analysis.level, BootVerdictLevel::kBoots) << verdict;
+    EXPECT_EQ(analysis.level, c.level) << verdict;
     EXPECT_TRUE(Has(verdict, c.verdict)) << verdict;
-    EXPECT_TRUE(analysis.findings.empty()) << verdict;
+    EXPECT_EQ(FindingCodes(analysis), c.findings) << verdict;
   }
 }
 
