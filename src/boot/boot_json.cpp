@@ -15,6 +15,8 @@ json LinkJson(const BootLink& link) {
   j["partition"] = link.partition ? json(*link.partition) : json(nullptr);
   if (link.read_error != 0)
     j["read_error"] = link.read_error;
+  if (link.deleted)
+    j["deleted"] = true;
   return j;
 }
 
