@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/boot_command.h"
+#include "app/boot_screen.h"
 #include "boot/analyse_boot.h"
 #include "boot/boot_json.h"
 #include "boot/boot_lines.h"
@@ -579,6 +580,14 @@ TEST(BootVerdict, SaysWhereBootingStopsAndOnWhichPath) {
         << c.what;
     // The text report's verdict line says the same words.
     EXPECT_EQ(BootAnalysisLines(analysis).at(1), "Verdict: " + c.verdict_text) << c.what;
+    // The Boot tab's caption names the path it boots on, then that path's line.
+    if (c.only_path != nullptr) {
+      const std::string caption = BuildBootScreen(DriveBoot{{}, analysis}, 0).caption;
+      const std::string expected = std::string(c.only_path) == "uefi"
+                                       ? "BOOTS ON UEFI ONLY - UEFI: "
+                                       : "BOOTS ON BIOS ONLY - BIOS: ";
+      EXPECT_TRUE(caption.starts_with(expected)) << caption;
+    }
   }
 }
 
