@@ -544,6 +544,26 @@ TEST(BootVerdict, SaysWhereBootingStopsAndOnWhichPath) {
         "SYSLINUX boot record (ldlinux), then ldlinux.sys at sector "},
        {},
        nullptr},
+      {"SYSLINUX's MBR, then GRUB's boot.img in the active partition, then its core image",
+       "truncate -s 16M $IMG; printf 'label: dos\\n2048,,83,*\\n' | sfdisk -q --no-tell-kernel "
+       "$IMG; dd if=$SYSLINUX_MBR/mbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;"
+       "dd if=$GRUB/boot.img of=$IMG bs=512 seek=2048 conv=notrunc status=none;"
+       "dd if=$CORE of=$IMG bs=512 seek=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"BIOS: SYSLINUX MBR (mbr) in sector 0, loads the active partition 1 (sector 2048): GRUB 2 "
+        "boot.img, then core image at sector 1 present (GRUB 2 diskboot"},
+       {},
+       nullptr},
+      {"the same without the core image",
+       "truncate -s 16M $IMG; printf 'label: dos\\n2048,,83,*\\n' | sfdisk -q --no-tell-kernel "
+       "$IMG; dd if=$SYSLINUX_MBR/mbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;"
+       "dd if=$GRUB/boot.img of=$IMG bs=512 seek=2048 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"(sector 2048): GRUB 2 boot.img, then core image at sector 1: holds no GRUB code"},
+       {"loaded-chain-broken"},
+       nullptr},
       {"ldlinux.sys deleted with mtools: its bytes still there, its clusters free",
        syslinux_active + "mattrib -i $IMG@@1M -r -s -h ::/ldlinux.sys;"
                          "mdel -i $IMG@@1M ::/ldlinux.sys;",
