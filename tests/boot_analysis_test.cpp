@@ -6,15 +6,18 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/boot_command.h"
+#include "app/boot_screen.h"
 #include "boot/analyse_boot.h"
 #include "boot/boot_json.h"
 #include "boot/boot_lines.h"
@@ -431,6 +434,231 @@ TEST(BootChain, VerdictsOnDisksTheLoadersInstalled) {
   }
 }
 
+// Disks the tools made, then damaged: where booting stops, and the path it boots on when the
+// other one is broken, in the verdict's first words and in the JSON.
+TEST(BootVerdict, SaysWhereBootingStopsAndOnWhichPath) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  struct Case {
+    std::string what;
+    std::string script;
+    BootVerdictLevel level;
+    std::string verdict_text;                // BootVerdictText: the words after "Verdict: "
+    std::vector<std::string> verdict_parts;  // each found in the verdict lines
+    std::vector<std::string> findings;       // the finding codes, sorted
+    const char* only_path;                   // the JSON's boots_only_on; nullptr: null
+  };
+  // GRUB in a BIOS boot partition (the core image at 2048, as boot.img names it), beside an
+  // EFI system partition made FAT32 at sector 4096.
+  const std::string grub_gpt =
+      "truncate -s 64M $IMG; sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:+40M -t 2:ef00 -n 3:0:0 -t "
+      "3:8300 $IMG >/dev/null; mkfs.fat -F32 --offset 4096 $IMG 40960 >/dev/null;"
+      "dd if=$GRUB/boot.img of=$IMG bs=440 count=1 conv=notrunc status=none;"
+      "printf '\\000\\010\\000\\000\\000\\000\\000\\000' | dd of=$IMG bs=1 seek=92 conv=notrunc "
+      "status=none; dd if=$CORE of=$IMG bs=512 seek=2048 conv=notrunc status=none;";
+  const std::string esp_loaders =
+      "grub-mkimage -O x86_64-efi -o grubx64.efi -p /EFI/debian part_gpt fat;"
+      "mmd -i $IMG@@2M ::/EFI ::/EFI/BOOT;"
+      "mcopy -i $IMG@@2M grubx64.efi ::/EFI/BOOT/BOOTX64.EFI;";
+  const std::string zero_primary_gpt =
+      "dd if=/dev/zero of=$IMG bs=512 seek=1 count=1 conv=notrunc status=none;";
+  const std::string zero_backup_gpt =
+      "dd if=/dev/zero of=$IMG bs=512 seek=$(( $(stat -c %s $IMG) / 512 - 1 )) count=1 "
+      "conv=notrunc status=none;";
+  const std::string syslinux_active =
+      "truncate -s 41M $IMG; printf 'label: dos\\n2048,,6,*\\n' | sfdisk -q --no-tell-kernel "
+      "$IMG;" +
+      std::string(kSyslinuxFat16) +
+      "dd if=$SYSLINUX_MBR/mbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;";
+  const std::string rescue =
+      "then GRUB stops at its rescue prompt: its core image finds "
+      "/boot/grub through the partition table, and ";
+  const Case cases[] = {
+      {"GRUB on GPT whose two GPT headers were zeroed",
+       grub_gpt + zero_primary_gpt + zero_backup_gpt,
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"core image at sector 2048 present", rescue + "both GPT headers are gone"},
+       {"grub-table-gone"},
+       nullptr},
+      {"GRUB on GPT whose primary GPT header was zeroed",
+       grub_gpt + zero_primary_gpt,
+       BootVerdictLevel::kBroken,
+       "broken",
+       {rescue + "the GPT header at sector 1 is gone"},
+       {"esp-no-loader", "grub-table-gone"},
+       nullptr},
+      {"GRUB on an MBR disk whose four entries were zeroed",
+       std::string(kGrubOnMbr) +
+           "dd if=/dev/zero of=$IMG bs=1 seek=446 count=64 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"core image at sector 1 present", rescue + "the MBR's four partition entries are empty"},
+       {"grub-table-gone"},
+       nullptr},
+      {"GRUB on GPT and a loader in the EFI system partition: both paths whole",
+       grub_gpt + esp_loaders,
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"in BIOS boot partition 1", "UEFI: EFI system partition 2 (FAT32): "},
+       {},
+       nullptr},
+      {"a loader in the EFI system partition, GRUB's core image zeroed",
+       grub_gpt + esp_loaders +
+           "dd if=/dev/zero of=$IMG bs=512 seek=2048 count=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       "boots on UEFI only: BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048: holds "
+       "no GRUB code",
+       {"UEFI: EFI system partition 2 (FAT32): \\EFI\\BOOT\\BOOTX64.EFI"},
+       {"core-image-missing"},
+       "uefi"},
+      {"a loader in the EFI system partition, SYSLINUX's GPT MBR with nothing to load",
+       grub_gpt + esp_loaders +
+           "dd if=$SYSLINUX_MBR/gptmbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       "boots on UEFI only: BIOS: SYSLINUX GPT MBR (gptmbr) in sector 0, loads the GPT partition "
+       "marked legacy BIOS bootable, but none is",
+       {},
+       {"no-active-partition"},
+       "uefi"},
+      {"GRUB whole, the EFI system partition empty",
+       grub_gpt,
+       BootVerdictLevel::kBoots,
+       "boots on BIOS only: UEFI: EFI system partition 2 (FAT32) holds no loader",
+       {},
+       {"esp-no-loader"},
+       "bios"},
+      {"GRUB whole, the EFI system partition's loader not an EFI application",
+       grub_gpt + "echo text > notpe.efi; mmd -i $IMG@@2M ::/EFI ::/EFI/BOOT;"
+                  "mcopy -i $IMG@@2M notpe.efi ::/EFI/BOOT/BOOTX64.EFI;",
+       BootVerdictLevel::kBoots,
+       "boots on BIOS only: UEFI: EFI system partition 2 (FAT32) holds no loader",
+       {},
+       {"esp-loader-not-pe", "esp-no-loader"},
+       "bios"},
+      {"SYSLINUX's MBR, the active partition's boot record and ldlinux.sys",
+       syslinux_active,
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"BIOS: SYSLINUX MBR (mbr) in sector 0, loads the active partition 1 (sector 2048): "
+        "SYSLINUX boot record (ldlinux), then ldlinux.sys at sector "},
+       {},
+       nullptr},
+      {"SYSLINUX's MBR, then GRUB's boot.img in the active partition, then its core image",
+       "truncate -s 16M $IMG; printf 'label: dos\\n2048,,83,*\\n' | sfdisk -q --no-tell-kernel "
+       "$IMG; dd if=$SYSLINUX_MBR/mbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;"
+       "dd if=$GRUB/boot.img of=$IMG bs=512 seek=2048 conv=notrunc status=none;"
+       "dd if=$CORE of=$IMG bs=512 seek=1 conv=notrunc status=none;",
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"BIOS: SYSLINUX MBR (mbr) in sector 0, loads the active partition 1 (sector 2048): GRUB 2 "
+        "boot.img, then core image at sector 1 present (GRUB 2 diskboot"},
+       {},
+       nullptr},
+      {"the same without the core image",
+       "truncate -s 16M $IMG; printf 'label: dos\\n2048,,83,*\\n' | sfdisk -q --no-tell-kernel "
+       "$IMG; dd if=$SYSLINUX_MBR/mbr.bin of=$IMG bs=440 count=1 conv=notrunc status=none;"
+       "dd if=$GRUB/boot.img of=$IMG bs=512 seek=2048 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"(sector 2048): GRUB 2 boot.img, then core image at sector 1: holds no GRUB code"},
+       {"loaded-chain-broken"},
+       nullptr},
+      {"ldlinux.sys deleted with mtools: its bytes still there, its clusters free",
+       syslinux_active + "mattrib -i $IMG@@1M -r -s -h ::/ldlinux.sys;"
+                         "mdel -i $IMG@@1M ::/ldlinux.sys;",
+       BootVerdictLevel::kBoots,
+       "boots",
+       {"present (SYSLINUX ", "but deleted from its file system"},
+       {"loader-file-deleted"},
+       nullptr},
+      {"ldlinux.sys deleted and a file written over its clusters",
+       syslinux_active + "mattrib -i $IMG@@1M -r -s -h ::/ldlinux.sys;"
+                         "mdel -i $IMG@@1M ::/ldlinux.sys; head -c 39000000 /dev/zero | tr "
+                         "'\\000' x > fill; mcopy -i $IMG@@1M fill ::/fill;",
+       BootVerdictLevel::kBroken,
+       "broken",
+       {"SYSLINUX boot record (ldlinux), then ldlinux.sys at sector ",
+        ": not there (reinstall SYSLINUX)"},
+       {"loaded-chain-broken"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), c.script));
+    const std::string verdict = VerdictText(analysis);
+    EXPECT_EQ(BootVerdictLevelText(analysis.level), BootVerdictLevelText(c.level)) << c.what << "\n"
+                                                                                   << verdict;
+    EXPECT_EQ(BootVerdictText(analysis), c.verdict_text) << c.what << "\n" << verdict;
+    for (const std::string& part : c.verdict_parts)
+      EXPECT_TRUE(Has(verdict, part)) << c.what << ": no '" << part << "' in\n" << verdict;
+    EXPECT_EQ(FindingCodes(analysis), c.findings) << c.what << "\n" << verdict;
+    const nlohmann::json j = BootAnalysisJson(analysis);
+    EXPECT_EQ(j["verdict"], BootVerdictLevelText(c.level)) << c.what;
+    EXPECT_EQ(j["verdict_text"], c.verdict_text) << c.what;
+    EXPECT_EQ(j["boots_only_on"], c.only_path ? nlohmann::json(c.only_path) : nlohmann::json())
+        << c.what;
+    // The text report's verdict line says the same words.
+    EXPECT_EQ(BootAnalysisLines(analysis).at(1), "Verdict: " + c.verdict_text) << c.what;
+    // The Boot tab's caption names the path it boots on, then that path's line.
+    if (c.only_path != nullptr) {
+      const std::string caption = BuildBootScreen(DriveBoot{{}, analysis}, 0).caption;
+      const std::string expected = std::string(c.only_path) == "uefi"
+                                       ? "BOOTS ON UEFI ONLY - UEFI: "
+                                       : "BOOTS ON BIOS ONLY - BIOS: ";
+      EXPECT_TRUE(caption.starts_with(expected)) << caption;
+    }
+  }
+}
+
+// The first sector of a partition named after the file system that mkfs put there: its own
+// structure (XFS), or the boot area it leaves free (Btrfs, ext4); an MBR loading it finds no
+// code there.
+TEST(BootCode, FirstSectorsOfFileSystemsAreNamed) {
+  if (const std::string missing = test::MissingBootTools(); !missing.empty())
+    GTEST_SKIP() << missing;
+  for (const char* tool : {"mkfs.xfs", "mkfs.btrfs"}) {
+    if (!test::HaveTool(tool))
+      GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs it)";
+  }
+  struct Case {
+    std::string mkfs;  // makes the file system in part.img, then copied to sector 2048
+    std::string name;
+    BootFamily family;
+  };
+  const Case cases[] = {
+      {"truncate -s 300M part.img; mkfs.xfs -q part.img", "XFS superblock",
+       BootFamily::kFileSystem},
+      {"truncate -s 130M part.img; mkfs.btrfs -q part.img >/dev/null",
+       "Btrfs: no boot code in its boot area (all zero)", BootFamily::kNone},
+      {"truncate -s 16M part.img; mke2fs -q -t ext4 part.img",
+       "ext4: no boot code in its boot "
+       "area (all zero)",
+       BootFamily::kNone},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    // Random bytes first where the file system goes: what mkfs leaves of them is what a disk
+    // that held something else would show.
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(
+        dir.path(), c.mkfs +
+                        "; truncate -s 320M $IMG;"
+                        "printf 'label: dos\\n2048,,83,*\\n' | sfdisk -q --no-tell-kernel $IMG;"
+                        "head -c 512 /dev/urandom | dd of=$IMG bs=512 seek=2048 conv=notrunc "
+                        "status=none; dd if=part.img of=$IMG bs=1M seek=1 conv=notrunc,sparse "
+                        "status=none; install-mbr --force $IMG;"));
+    const BootLocation* partition = LocationOfPartition(analysis, 1);
+    ASSERT_NE(partition, nullptr) << c.mkfs;
+    EXPECT_EQ(partition->code.name, c.name) << c.mkfs;
+    EXPECT_EQ(partition->code.family, c.family) << c.mkfs;
+    EXPECT_FALSE(partition->code.Runs()) << c.mkfs;
+    EXPECT_TRUE(Has(VerdictText(analysis), "loads the active partition 1 (sector 2048): " + c.name))
+        << VerdictText(analysis);
+    EXPECT_EQ(FindingCodes(analysis), std::vector<std::string>{"loaded-partition-no-code"})
+        << c.mkfs;
+  }
+}
+
 TEST(BootChain, SyslinuxBootRecordLeadsToLdlinuxWithItsVersion) {
   if (const std::string missing = test::MissingBootTools(); !missing.empty())
     GTEST_SKIP() << missing;
@@ -679,6 +907,77 @@ TEST(EfiLoadOption, DecodesEfibootmgrsFormatAndRefusesEveryCutShortCopy) {
     EXPECT_FALSE(ParseEfiLoadOption(std::span(bytes).first(length)).has_value()) << length;
 }
 
+// libefivar is loaded only when a firmware entry's device path is formatted, libblkid when a
+// probe needs it: the report's start maps neither.
+TEST(EfivarLibrary, TheReportDoesNotLinkIt) {
+  if (!test::HaveTool("ldd"))
+    GTEST_SKIP() << "ldd is not installed";
+  std::string output;
+  ASSERT_EQ(test::RunCommand(std::string("ldd '") + BOOTLENS_REPORT_BINARY + "'", &output), 0)
+      << output;
+  EXPECT_FALSE(Has(output, "libefivar")) << output;
+  EXPECT_FALSE(Has(output, "libblkid")) << output;
+}
+
+// Without libefivar each entry keeps what our own parser decoded, and the firmware section
+// says once why device paths are shown by their node types, naming the library and the
+// loader's reason. The loader reads LD_LIBRARY_PATH when a program starts, so this test runs
+// itself again as a child whose LD_LIBRARY_PATH finds a broken libefivar.so.1 first.
+TEST(EfivarLibrary, MissingLibraryIsNamedAndTheEntriesStillDecoded) {
+  const char* const kChildVariable = "BOOTLENS_BROKEN_EFIVAR_DIR";
+  const char* broken_dir = std::getenv(kChildVariable);
+  if (broken_dir == nullptr) {
+    test::TempDir dir;
+    std::ofstream(dir.path() / "libefivar.so.1") << "not a library";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string output;
+    const int status = test::RunCommand(
+        std::string(kChildVariable) + "='" + dir.path().string() + "' LD_LIBRARY_PATH='" +
+            dir.path().string() + "' '" + self +
+            "' --gtest_filter=EfivarLibrary.MissingLibraryIsNamedAndTheEntriesStillDecoded",
+        &output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_TRUE(Has(output, "[  PASSED  ] 1 test")) << output;
+    return;
+  }
+  const std::string library = std::string(broken_dir) + "/libefivar.so.1";
+  const std::string guid = "12345678-9abc-def0-1234-56789abcdef0";
+  FirmwareEntries firmware;
+  for (const auto& [number, description, partition_guid, path] :
+       {std::tuple{1, "debian", guid, "\\EFI\\debian\\shimx64.efi"},
+        std::tuple{2, "network", std::string(), ""}}) {
+    FirmwareEntry entry;
+    entry.number = static_cast<uint16_t>(number);
+    entry.name = "Boot000" + std::to_string(number);
+    entry.option = ParseEfiLoadOption(LoadOption(description, partition_guid, path));
+    ASSERT_TRUE(entry.option.has_value()) << description;
+    EXPECT_EQ(entry.option->device_path, "") << description;
+    EXPECT_TRUE(Has(entry.option->device_path_error, "libefivar could not be loaded: " + library))
+        << entry.option->device_path_error;
+    firmware.entries.push_back(std::move(entry));
+  }
+  const EfiLoadOption& disk_entry = *firmware.entries[0].option;
+  ASSERT_TRUE(disk_entry.hard_drive.has_value());
+  EXPECT_EQ(disk_entry.hard_drive->signature, guid);
+  EXPECT_EQ(disk_entry.file_path, "\\EFI\\debian\\shimx64.efi");
+  BootAnalysis analysis;
+  analysis.location = "disk.img";
+  analysis.firmware = firmware;
+  const std::vector<std::string> lines = BootAnalysisLines(analysis);
+  EXPECT_TRUE(test::HasLine(lines, "  Boot0002 \"network\": device path 01h.01h"))
+      << ::testing::PrintToString(lines);
+  const auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with(
+        "  device paths shown by their node types: libefivar could not be "
+        "loaded: " +
+        library);
+  });
+  EXPECT_EQ(said, 1) << ::testing::PrintToString(lines);
+  const nlohmann::json j = BootAnalysisJson(analysis);
+  EXPECT_TRUE(
+      Has(j["firmware_entries"]["entries"][1]["device_path_error"].get<std::string>(), library));
+}
+
 // The firmware's entries, read from a folder laid out as efivarfs is (this machine boots
 // without UEFI, so no real one is there), located on a disk with GRUB in its EFI system
 // partition.
@@ -845,12 +1144,27 @@ TEST(BootChain, GrubBiosSetupOnLoopDevices) {
   struct Case {
     std::string table;
     std::string verdict;
+    std::string damage = {};  // run after grub-bios-setup
+    BootVerdictLevel level = BootVerdictLevel::kBoots;
+    std::vector<std::string> findings = {};
   };
+  const std::string mbr = "printf 'label: dos\\n2048,,83\\n' | sfdisk -q --no-tell-kernel $IMG";
+  const std::string gpt = "sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:0 -t 2:8300 $IMG >/dev/null";
   const Case cases[] = {
-      {"printf 'label: dos\\n2048,,83\\n' | sfdisk -q --no-tell-kernel $IMG",
-       "BIOS: GRUB 2 boot.img in sector 0, core image at sector 1 present"},
-      {"sgdisk -n 1:2048:+1M -t 1:ef02 -n 2:0:0 -t 2:8300 $IMG >/dev/null",
-       "BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048 present"},
+      {mbr, "BIOS: GRUB 2 boot.img in sector 0, core image at sector 1 present"},
+      {gpt, "BIOS: GRUB 2 boot.img in sector 0, core image at sector 2048 present"},
+      // The core image still loads; the table it finds /boot/grub through is gone.
+      {gpt,
+       "and both GPT headers are gone",
+       "dd if=/dev/zero of=$IMG bs=512 count=1 seek=1 conv=notrunc status=none;"
+       "dd if=/dev/zero of=$IMG bs=512 count=1 seek=32767 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       {"grub-table-gone"}},
+      {mbr,
+       "and the MBR's four partition entries are empty",
+       "dd if=/dev/zero of=$IMG bs=1 count=64 seek=446 conv=notrunc status=none;",
+       BootVerdictLevel::kBroken,
+       {"grub-table-gone"}},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -861,12 +1175,14 @@ TEST(BootChain, GrubBiosSetupOnLoopDevices) {
         "trap 'umount mnt 2>/dev/null; losetup -d $FILES $DISK' EXIT;"
         "mount $FILES mnt; cp $GRUB/boot.img $CORE mnt/;"
         "printf '(hd0) %s\\n(hd1) %s\\n' $DISK $FILES > device.map;"
-        "$GRUB/grub-bios-setup -d mnt -m device.map $DISK;";
-    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), script));
+        "$GRUB/grub-bios-setup -d mnt -m device.map $DISK;"
+        // Detached before the damage, so that no write through the loop device comes after.
+        "umount mnt; losetup -d $FILES $DISK; trap - EXIT;";
+    const BootAnalysis analysis = AnalyseImage(BootToolImage(dir.path(), script + c.damage));
     const std::string verdict = VerdictText(analysis);
-    EXPECT_EQ(analysis.level, BootVerdictLevel::kBoots) << verdict;
+    EXPECT_EQ(analysis.level, c.level) << verdict;
     EXPECT_TRUE(Has(verdict, c.verdict)) << verdict;
-    EXPECT_TRUE(analysis.findings.empty()) << verdict;
+    EXPECT_EQ(FindingCodes(analysis), c.findings) << verdict;
   }
 }
 

@@ -30,7 +30,7 @@ BootScreen BuildBootScreen(const std::optional<DriveBoot>& boot, int drive_numbe
     return screen;
   }
   const BootAnalysis& analysis = boot->analysis;
-  std::string level = BootVerdictLevelText(analysis.level);
+  std::string level = BootVerdictHeadline(analysis);
   std::transform(level.begin(), level.end(), level.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   screen.caption = level;

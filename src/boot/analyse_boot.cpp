@@ -4,6 +4,7 @@
 #include "boot/boot_sector_read.h"
 #include "boot/boot_verdict.h"
 #include "boot/capacity_findings.h"
+#include "boot/file_system_start.h"
 #include "boot/hybrid_mbr.h"
 #include "boot/identify_boot_code.h"
 #include "text/number_format.h"
@@ -11,7 +12,10 @@
 namespace bootlens {
 namespace {
 
-BootLocation ReadLocation(const DiskContext& disk, uint64_t sector, bool master_boot_record) {
+// `filesystem`: libblkid's name of the file system in the partition, empty for sector 0 or
+// when none was found.
+BootLocation ReadLocation(const DiskContext& disk, uint64_t sector, bool master_boot_record,
+                          const std::string& filesystem = {}) {
   BootLocation location;
   location.sector = sector;
   const BootSectorRead read = ReadBootSector(disk, sector);
@@ -24,6 +28,7 @@ BootLocation ReadLocation(const DiskContext& disk, uint64_t sector, bool master_
   // Sectors of 4096 bytes keep their boot code in the first 512 as well.
   location.code =
       master_boot_record ? IdentifyMbrCode(read.bytes) : IdentifyBootRecordCode(read.bytes);
+  NameFileSystemStart(filesystem, read.bytes, location.code);
   return location;
 }
 
@@ -50,7 +55,8 @@ BootAnalysis AnalyseBoot(const DiskContext& disk, const DiskMap& map) {
       ++skipped;
       continue;
     }
-    BootLocation location = ReadLocation(disk, partition.start, false);
+    BootLocation location = ReadLocation(disk, partition.start, false,
+                                         partition.filesystem ? partition.filesystem->type : "");
     location.place = "partition " + Dec(partition.number);
     location.partition = partition.number;
     analysis.locations.push_back(std::move(location));

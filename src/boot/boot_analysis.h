@@ -20,6 +20,7 @@ enum class BootLinkKind {
   kNoActive,         // an MBR that loads the active partition, and none is
   kSeveralActive,    // ... and more than one is
   kNoSuchPartition,  // a partition the code names that the disk does not have
+  kTableGone,        // a next stage that finds its files through a partition table the disk lacks
 };
 
 // One step of where boot code leads: the sector or partition it loads and what is there.
@@ -30,6 +31,9 @@ struct BootLink {
   std::optional<uint64_t> sector;
   std::optional<uint32_t> partition;  // the partition it loads or holds it, by the map's number
   bool in_bios_boot_partition = false;
+  // The file there (ldlinux.sys) was deleted from its file system: its bytes are still in
+  // place, but its clusters are free for the next file written.
+  bool deleted = false;
   int read_error = 0;  // errno of reading the sector it leads to
 };
 
@@ -65,6 +69,12 @@ enum class BootVerdictLevel {
 // "boots", "broken", "no-boot", "unknown".
 std::string BootVerdictLevelText(BootVerdictLevel level);
 
+// The firmware path a disk boots on when the other one is broken.
+enum class OnlyBootPath { kNeither, kBios, kUefi };
+
+// "bios", "uefi"; empty for kNeither.
+std::string OnlyBootPathText(OnlyBootPath path);
+
 // The boot analysis of one disk: every location's code and chain, the hybrid MBR's entries,
 // the verdict in plain words and the findings behind it.
 struct BootAnalysis {
@@ -75,8 +85,20 @@ struct BootAnalysis {
   std::optional<FirmwareEntries> firmware;  // where the machine runs UEFI
   std::optional<DriveCapacity> capacity;    // drives only: images have no drive to ask
   BootVerdictLevel level = BootVerdictLevel::kUnknown;
+  // Set when one path is whole and the other has boot code that stops: the verdict then says
+  // "boots on UEFI only" or "boots on BIOS only", with the broken path's reason.
+  OnlyBootPath only_path = OnlyBootPath::kNeither;
+  std::string broken_path_reason;    // "BIOS: GRUB 2 boot.img in sector 0, core image at ..."
   std::vector<std::string> verdict;  // "BIOS: GRUB 2 in sector 0, core image at sector 1 present"
   std::vector<Finding> findings;
 };
+
+// The verdict's first words: the level's text, or "boots on UEFI only", "boots on BIOS only".
+std::string BootVerdictHeadline(const BootAnalysis& analysis);
+
+// The verdict in words: the headline, and where only one path is whole the broken path's
+// line ("boots on UEFI only: BIOS: GRUB 2 boot.img in sector 0, core image at sector 1: holds
+// no GRUB code").
+std::string BootVerdictText(const BootAnalysis& analysis);
 
 }  // namespace bootlens

@@ -1,10 +1,12 @@
 #include "boot/boot_chain.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "boot/boot_sector_read.h"
 #include "boot/byte_match.h"
+#include "boot/fat_volume.h"
 #include "diskio/little_endian.h"
 #include "text/number_format.h"
 
@@ -20,6 +22,8 @@ constexpr size_t kGrubLegacyStage2Offset = 0x44;
 constexpr size_t kAltmbrPartitionOffset = 0x1B7;
 // ldlinux.sys's magic number, in its first sector and at the end of SYSLINUX's boot record.
 constexpr auto kLdlinuxMagic = "\xFE\x02\xB2\x3E"sv;
+// The MBR type of the entry that protects a GPT.
+constexpr uint8_t kProtectiveMbrType = 0xEE;
 
 const MapPartition* PartitionHolding(const DiskMap& map, uint64_t lba) {
   for (const MapPartition& partition : map.partitions) {
@@ -96,6 +100,48 @@ BootLink FollowGrub2(const DiskContext& disk, const DiskMap& map, std::span<cons
   return link;
 }
 
+// Why the partition table GRUB's core reads is gone, and where it should be; nullopt when it
+// is there: a protective MBR with no GPT header at sector 1, or an MBR whose four entries are
+// empty.
+struct TableGone {
+  std::string why;
+  uint64_t sector = 0;
+};
+
+std::optional<TableGone> PartitionTableGone(const DiskMap& map) {
+  const bool protective =
+      std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                  [](const MbrSlot& slot) { return slot.type == kProtectiveMbrType; });
+  // GRUB's part_gpt reads the header at sector 1 only, and checks its signature, not its CRC.
+  if (protective && !map.gpt)
+    return TableGone{"both GPT headers are gone", 1};
+  if (protective && !map.gpt->primary.header)
+    return TableGone{"the GPT header at sector 1 is gone (GRUB does not read the backup header)",
+                     1};
+  const bool entries = std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                                   [](const MbrSlot& slot) { return slot.type != 0; });
+  if (map.table_kind == TableKind::kMbr && !entries)
+    return TableGone{"the MBR's four partition entries are empty", 0};
+  return std::nullopt;
+}
+
+// GRUB's core image, once loaded, finds /boot/grub on a partition through the partition
+// modules it holds (part_msdos, part_gpt): without a table it has no partition to look in and
+// stops at its rescue prompt. nullopt when the table is there.
+std::optional<BootLink> FollowGrubCore(const DiskMap& map) {
+  const std::optional<TableGone> gone = PartitionTableGone(map);
+  if (!gone)
+    return std::nullopt;
+  BootLink link;
+  link.kind = BootLinkKind::kTableGone;
+  link.sector = gone->sector;
+  link.text =
+      "GRUB stops at its rescue prompt: its core image finds /boot/grub through the "
+      "partition table, and " +
+      gone->why;
+  return link;
+}
+
 BootLink FollowGrubLegacy(const DiskContext& disk, std::span<const uint8_t> code) {
   const uint64_t lba = ReadLe32(code.data() + kGrubLegacyStage2Offset);
   const BootSectorRead read = ReadBootSector(disk, lba);
@@ -133,6 +179,20 @@ std::string LdlinuxVersion(std::span<const uint8_t> sector) {
   return version;
 }
 
+// Whether sector `lba` lies in a free cluster of the FAT volume at `volume_start`: the bytes of
+// a file deleted there stay until another file takes the cluster. False where it cannot tell.
+bool FreeInItsFat(const DiskContext& disk, uint64_t volume_start, uint64_t lba) {
+  const FatVolumeResult opened = OpenFatVolume(disk, volume_start);
+  const std::optional<uint64_t> byte = disk.ByteOffset(lba);
+  if (!opened.volume || !byte)
+    return false;
+  const std::optional<uint32_t> cluster = ClusterHolding(*opened.volume, *byte);
+  if (!cluster)
+    return false;
+  const std::optional<uint32_t> entry = ReadFatEntry(disk, *opened.volume, *cluster);
+  return entry == 0u;
+}
+
 BootLink FollowSyslinux(const DiskContext& disk, BootLocation& location,
                         std::span<const uint8_t> code) {
   BootLink link;
@@ -154,6 +214,9 @@ BootLink FollowSyslinux(const DiskContext& disk, BootLocation& location,
   location.code.version = LdlinuxVersion(read.bytes);
   link.text = "ldlinux.sys at sector " + Dec(lba) + " present" +
               (location.code.version.empty() ? "" : " (SYSLINUX " + location.code.version + ")");
+  link.deleted = FreeInItsFat(disk, location.sector, lba);
+  if (link.deleted)
+    link.text += ", but deleted from its file system: its clusters are free for the next file";
   return link;
 }
 
@@ -260,6 +323,9 @@ void FollowBootChains(const DiskContext& disk, const DiskMap& map,
     switch (location.code.family) {
       case BootFamily::kGrub2:
         location.chain.push_back(FollowGrub2(disk, map, code));
+        if (location.chain.back().holds)
+          if (std::optional<BootLink> next = FollowGrubCore(map))
+            location.chain.push_back(std::move(*next));
         break;
       case BootFamily::kGrubLegacy:
         location.chain.push_back(FollowGrubLegacy(disk, code));

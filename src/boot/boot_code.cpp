@@ -24,6 +24,8 @@ std::string BootFamilyText(BootFamily family) {
       return "windows";
     case BootFamily::kDosBoot:
       return "dos";
+    case BootFamily::kFileSystem:
+      return "filesystem";
     case BootFamily::kUnknown:
       break;
   }

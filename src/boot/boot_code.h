@@ -18,11 +18,12 @@ enum class BootFamily {
   kWindowsMbr,   // Windows and MS-DOS MBRs: load the active partition's boot record
   kWindowsBoot,  // Windows boot records: load NTLDR or BOOTMGR from their file system
   kDosBoot,      // MS-DOS and FreeDOS boot records: load the DOS kernel file
+  kFileSystem,   // a file system's own structure (XFS's superblock, a LUKS header): no code
   kUnknown,      // code that no fingerprint knows
 };
 
 // "none", "stub", "grub2", "grub-legacy", "syslinux-mbr", "syslinux", "mbr-package",
-// "windows-mbr", "windows", "dos", "unknown": stable words for scripts.
+// "windows-mbr", "windows", "dos", "filesystem", "unknown": stable words for scripts.
 std::string BootFamilyText(BootFamily family);
 
 // Which of SYSLINUX's MBRs: each finds the partition to load in its own way.
@@ -39,8 +40,12 @@ struct BootCode {
   uint32_t code_bytes = 0;   // how long it is
   SyslinuxMbrKind syslinux_mbr = SyslinuxMbrKind::kNone;
 
-  // Whether code that does something runs here (not zero, not a stub).
-  bool Runs() const { return family != BootFamily::kNone && family != BootFamily::kStub; }
+  // Whether code that does something runs here (not zero, not a stub, not a file system's
+  // own structure).
+  bool Runs() const {
+    return family != BootFamily::kNone && family != BootFamily::kStub &&
+           family != BootFamily::kFileSystem;
+  }
   // Whether the code loads the boot record of the partition marked active.
   bool LoadsActivePartition() const;
 };

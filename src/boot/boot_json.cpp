@@ -15,6 +15,8 @@ json LinkJson(const BootLink& link) {
   j["partition"] = link.partition ? json(*link.partition) : json(nullptr);
   if (link.read_error != 0)
     j["read_error"] = link.read_error;
+  if (link.deleted)
+    j["deleted"] = true;
   return j;
 }
 
@@ -52,6 +54,8 @@ json FirmwareJson(const FirmwareEntries& firmware) {
     e["description"] = entry.option->description;
     e["file_path"] = entry.option->file_path;
     e["device_path"] = entry.option->device_path;
+    if (!entry.option->device_path_error.empty())
+      e["device_path_error"] = entry.option->device_path_error;
     if (entry.option->hard_drive) {
       e["partition_signature"] = entry.option->hard_drive->signature;
       e["partition_start"] = entry.option->hard_drive->start;
@@ -89,6 +93,13 @@ json CapacityJson(const DriveCapacity& capacity) {
 json BootAnalysisJson(const BootAnalysis& analysis) {
   json j;
   j["verdict"] = BootVerdictLevelText(analysis.level);
+  j["verdict_text"] = BootVerdictText(analysis);
+  j["boots_only_on"] = analysis.only_path == OnlyBootPath::kNeither
+                           ? json(nullptr)
+                           : json(OnlyBootPathText(analysis.only_path));
+  j["broken_path"] = analysis.only_path == OnlyBootPath::kNeither
+                         ? json(nullptr)
+                         : json(analysis.broken_path_reason);
   j["verdict_lines"] = analysis.verdict;
   json locations = json::array();
   for (const BootLocation& location : analysis.locations)

@@ -80,7 +80,7 @@ std::string CapacityLine(const DriveCapacity& capacity) {
 std::vector<std::string> BootAnalysisLines(const BootAnalysis& analysis) {
   std::vector<std::string> lines;
   lines.push_back("Boot analysis of " + analysis.location);
-  lines.push_back("Verdict: " + BootVerdictLevelText(analysis.level));
+  lines.push_back("Verdict: " + BootVerdictText(analysis));
   for (const std::string& line : analysis.verdict)
     lines.push_back("  " + line);
   lines.push_back("");
@@ -100,10 +100,17 @@ std::vector<std::string> BootAnalysisLines(const BootAnalysis& analysis) {
   if (analysis.firmware) {
     lines.push_back("");
     lines.push_back("Firmware boot entries:");
-    for (const FirmwareEntry& entry : analysis.firmware->entries)
+    std::string path_error;
+    for (const FirmwareEntry& entry : analysis.firmware->entries) {
       lines.push_back("  " + FirmwareEntryLine(entry));
+      if (entry.option && !entry.option->device_path_error.empty())
+        path_error = entry.option->device_path_error;
+    }
     if (analysis.firmware->entries.empty())
       lines.push_back("  none");
+    // Said once: the library fails to load for every entry alike.
+    if (!path_error.empty())
+      lines.push_back("  device paths shown by their node types: " + path_error);
   }
   if (!analysis.hybrid.empty()) {
     lines.push_back("");

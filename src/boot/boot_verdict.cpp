@@ -1,6 +1,7 @@
 #include "boot/boot_verdict.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "boot/boot_chain.h"
 #include "text/number_format.h"
@@ -28,6 +29,7 @@ class Judge {
     JudgeUefi();
     JudgePartitionChains();
     analysis_.level = Level();
+    JudgeOnlyPath();
     // The line that decides the verdict comes first: the UEFI path's when only it is whole.
     if (uefi_whole_ && !bios_whole_)
       std::rotate(analysis_.verdict.begin(),
@@ -69,7 +71,7 @@ class Judge {
       analysis_.verdict.push_back("BIOS: no boot code " + where);
       return;
     }
-    if (code.family == BootFamily::kStub) {
+    if (code.family == BootFamily::kStub || code.family == BootFamily::kFileSystem) {
       analysis_.verdict.push_back("BIOS: no boot code " + where + " (" + code.name + ")");
       return;
     }
@@ -87,14 +89,71 @@ class Judge {
       return;
     }
     const BootLink& link = zero.chain.front();
-    line += ", " + link.text;
+    line += ", " + ChainText(zero);
     if (code.family == BootFamily::kGrub2 || code.family == BootFamily::kGrubLegacy)
-      JudgeGrubLink(link);
+      JudgeGrubChain(zero.chain);
+    else if (code.family == BootFamily::kSyslinux)
+      JudgeLdlinuxLink(link);
     else
       JudgeLoadedPartition(link, code);
+    bios_line_ = analysis_.verdict.size();
     analysis_.verdict.push_back(line);
     if (code.family == BootFamily::kGrub2 && OnGptDisk(map_))
       JudgeBiosBootPartition(link);
+  }
+
+  // Every link of a location's chain, and of the boot record a link loads, to the last one:
+  // "loads the active partition 1 (...): SYSLINUX boot record (ldlinux), then ldlinux.sys at
+  // sector 2345 present (SYSLINUX 6.04)".
+  std::string ChainText(const BootLocation& location) const {
+    std::string text;
+    for (const BootLink& link : location.chain) {
+      text += (text.empty() ? "" : ", then ") + link.text;
+      const BootLocation* target =
+          link.kind == BootLinkKind::kPartition && link.holds && link.partition
+              ? LocationOf(*link.partition)
+              : nullptr;
+      // A boot record loads no further boot record, so one level is the whole chain.
+      if (target != nullptr && target != &location)
+        for (const BootLink& next : target->chain)
+          text += ", then " + next.text;
+    }
+    return text;
+  }
+
+  // The first link that stops, of a chain and the boot record it loads; nullptr when whole.
+  const BootLink* FirstBroken(const std::vector<BootLink>& chain) const {
+    const auto broken =
+        std::find_if(chain.begin(), chain.end(), [](const BootLink& l) { return !l.holds; });
+    return broken == chain.end() ? nullptr : &*broken;
+  }
+
+  void JudgeGrubChain(const std::vector<BootLink>& chain) {
+    JudgeGrubLink(chain.front());
+    if (chain.size() < 2 || chain[1].kind != BootLinkKind::kTableGone)
+      return;
+    bios_whole_ = false;
+    // The backup header GRUB passes over still holds the table.
+    const std::string repair =
+        map_.gpt && map_.gpt->backup.header
+            ? "rebuild the header at sector 1 from the backup one: gdisk's recovery menu (r), "
+              "then b and w"
+            : "restore the partition table from a backup, or recreate it with the partitions' "
+              "former starts and sizes, which bootlens-report --scan searches for";
+    Add(Severity::kError, "grub-table-gone",
+        chain[1].text + " (" + repair +
+            "; reinstalling GRUB does not help while the table is gone)",
+        {chain[1].sector.value_or(0)});
+  }
+
+  // SYSLINUX's boot record in sector 0 of a disk without a table.
+  void JudgeLdlinuxLink(const BootLink& link) {
+    if (link.holds) {
+      bios_whole_ = true;
+      return;
+    }
+    Add(Severity::kError, link.read_error != 0 ? "ldlinux-unread" : "ldlinux-missing",
+        "SYSLINUX's boot record leads nowhere: " + link.text, {link.sector.value_or(0)});
   }
 
   void JudgeGrubLink(const BootLink& link) {
@@ -134,10 +193,15 @@ class Judge {
     if (link.holds) {
       // The loaded boot record's own chain decides the rest.
       const BootLocation* target = link.partition ? LocationOf(*link.partition) : nullptr;
-      const bool whole =
-          target == nullptr || std::all_of(target->chain.begin(), target->chain.end(),
-                                           [](const BootLink& l) { return l.holds; });
-      bios_whole_ = whole;
+      const BootLink* broken = target != nullptr ? FirstBroken(target->chain) : nullptr;
+      bios_whole_ = broken == nullptr;
+      if (broken != nullptr) {
+        loaded_partition_ = target->partition;
+        Add(Severity::kError, "loaded-chain-broken",
+            "the MBR code loads partition " + Dec(*link.partition) + ", whose " +
+                target->code.name + " stops: " + broken->text,
+            {broken->sector.value_or(target->sector)});
+      }
       return;
     }
     const uint64_t sector = link.sector.value_or(0);
@@ -163,6 +227,14 @@ class Judge {
   }
 
   void JudgeUefi() {
+    const size_t first_line = analysis_.verdict.size();
+    JudgeEsps();
+    // EFI system partitions, none of them with a loader firmware can start.
+    if (!analysis_.esps.empty() && !uefi_whole_)
+      uefi_broken_line_ = first_line;
+  }
+
+  void JudgeEsps() {
     if (analysis_.esps.empty()) {
       analysis_.verdict.push_back("UEFI: no EFI system partition");
       if (OnGptDisk(map_) && !bios_code_)
@@ -235,6 +307,9 @@ class Judge {
         Add(Severity::kWarning, "boot-record-unread", location.read_error_text, {location.sector});
         continue;
       }
+      // The boot record sector 0 loads has its error already.
+      if (location.partition == loaded_partition_)
+        continue;
       for (const BootLink& link : location.chain) {
         if (!link.holds)
           Add(Severity::kWarning, "partition-chain-broken",
@@ -242,9 +317,33 @@ class Judge {
               {link.sector.value_or(location.sector)});
       }
     }
+    // Files that load today but that the next write to their volume may overwrite.
+    for (const BootLocation& location : analysis_.locations) {
+      for (const BootLink& link : location.chain) {
+        if (link.holds && link.deleted)
+          Add(Severity::kWarning, "loader-file-deleted",
+              location.place + ": " + link.text +
+                  " (reinstall SYSLINUX with syslinux --install before anything is written to "
+                  "that file system)",
+              {link.sector.value_or(location.sector)});
+      }
+    }
     for (const HybridEntry& entry : analysis_.hybrid) {
       if (!entry.agrees)
         Add(Severity::kWarning, "hybrid-mismatch", entry.text, {entry.start});
+    }
+  }
+
+  // One path whole beside one whose code stops: the verdict names the path it boots on and
+  // why the other does not.
+  void JudgeOnlyPath() {
+    const bool bios_broken = bios_code_ && !bios_whole_;
+    if (uefi_whole_ && bios_broken) {
+      analysis_.only_path = OnlyBootPath::kUefi;
+      analysis_.broken_path_reason = analysis_.verdict[bios_line_];
+    } else if (bios_whole_ && uefi_broken_line_) {
+      analysis_.only_path = OnlyBootPath::kBios;
+      analysis_.broken_path_reason = analysis_.verdict[*uefi_broken_line_];
     }
   }
 
@@ -266,6 +365,9 @@ class Judge {
   bool bios_whole_ = false;
   bool uefi_whole_ = false;
   size_t uefi_line_ = 0;
+  size_t bios_line_ = 0;
+  std::optional<size_t> uefi_broken_line_;
+  std::optional<uint32_t> loaded_partition_;  // the partition sector 0 loads, when its chain stops
 };
 
 }  // namespace
@@ -282,6 +384,37 @@ std::string BootVerdictLevelText(BootVerdictLevel level) {
       break;
   }
   return "unknown";
+}
+
+std::string OnlyBootPathText(OnlyBootPath path) {
+  switch (path) {
+    case OnlyBootPath::kBios:
+      return "bios";
+    case OnlyBootPath::kUefi:
+      return "uefi";
+    case OnlyBootPath::kNeither:
+      break;
+  }
+  return {};
+}
+
+std::string BootVerdictHeadline(const BootAnalysis& analysis) {
+  switch (analysis.only_path) {
+    case OnlyBootPath::kBios:
+      return "boots on BIOS only";
+    case OnlyBootPath::kUefi:
+      return "boots on UEFI only";
+    case OnlyBootPath::kNeither:
+      break;
+  }
+  return BootVerdictLevelText(analysis.level);
+}
+
+std::string BootVerdictText(const BootAnalysis& analysis) {
+  const std::string headline = BootVerdictHeadline(analysis);
+  if (analysis.only_path == OnlyBootPath::kNeither)
+    return headline;
+  return headline + ": " + analysis.broken_path_reason;
 }
 
 void JudgeBoot(const DiskMap& map, BootAnalysis& analysis) {

@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-// libefivar's headers are C without C++ guards.
-extern "C" {
-#include <efivar.h>
-}
-
+#include "boot/efivar_library.h"
 #include "diskio/little_endian.h"
 #include "partitions/gpt_entry.h"
 #include "partitions/guid.h"
@@ -38,15 +34,20 @@ EfiHardDrive HardDriveNode(const uint8_t* node) {
 }
 
 // libefivar formats what efibootmgr prints. It is given only the nodes walked above, each
-// length inside the bytes, up to the first end node.
-std::string DevicePathText(std::span<const uint8_t> path) {
+// length inside the bytes, up to the first end node. Loaded here, on the first path formatted.
+std::string DevicePathText(std::span<const uint8_t> path, std::string& error) {
+  const EfivarLibrary* efivar = Efivar();
+  if (efivar == nullptr) {
+    error = "libefivar could not be loaded: " + EfivarLoadFailure();
+    return {};
+  }
   const auto* nodes = reinterpret_cast<const_efidp>(path.data());
   const auto limit = static_cast<ssize_t>(path.size());
-  const ssize_t needed = efidp_format_device_path(nullptr, 0, nodes, limit);
+  const ssize_t needed = efivar->format_device_path(nullptr, 0, nodes, limit);
   if (needed <= 0 || needed > kMaxDevicePathText)
     return {};
   std::string text(static_cast<size_t>(needed), '\0');
-  if (efidp_format_device_path(text.data(), text.size(), nodes, limit) < 0)
+  if (efivar->format_device_path(text.data(), text.size(), nodes, limit) < 0)
     return {};
   text.resize(std::strlen(text.c_str()));  // the count included the closing NUL
   return text;
@@ -90,7 +91,7 @@ std::optional<EfiLoadOption> ParseEfiLoadOption(std::span<const uint8_t> data) {
     }
     at += length;
   }
-  option.device_path = DevicePathText(path.first(walked));
+  option.device_path = DevicePathText(path.first(walked), option.device_path_error);
   return option;
 }
 

@@ -27,6 +27,9 @@ struct EfiLoadOption {
   // The whole device path as efibootmgr shows it ("HD(1,GPT,...)/File(...)", "FvFile(...)"),
   // formatted by libefivar; empty when it cannot format it.
   std::string device_path;
+  // Why libefivar could not format it when it could not be loaded ("libefivar.so.1: cannot
+  // open shared object file: ..."); the fields above are our own decoding all the same.
+  std::string device_path_error;
 };
 
 // Decodes an EFI_LOAD_OPTION (the variable's data, without efivarfs's 4 attribute bytes).

@@ -196,6 +196,23 @@ FatVolumeResult OpenFatVolume(const DiskContext& disk, uint64_t start) {
   return {volume, {}};
 }
 
+std::optional<uint32_t> ReadFatEntry(const DiskContext& disk, const FatVolume& volume,
+                                     uint32_t cluster) {
+  if (!IsDataCluster(volume, cluster))
+    return std::nullopt;
+  return NextCluster(disk, volume, cluster);
+}
+
+std::optional<uint32_t> ClusterHolding(const FatVolume& volume, uint64_t byte) {
+  const uint64_t data_byte = volume.start_byte + volume.first_data_sector * volume.bytes_per_sector;
+  if (byte < data_byte || volume.ClusterBytes() == 0)
+    return std::nullopt;
+  const uint64_t index = (byte - data_byte) / volume.ClusterBytes();
+  if (index >= volume.cluster_count)
+    return std::nullopt;
+  return static_cast<uint32_t>(index + 2);
+}
+
 FatDirectory ReadFatDirectory(const DiskContext& disk, const FatVolume& volume, uint32_t cluster) {
   FatDirectory directory;
   if (cluster == 0 && volume.fat_bits != 32) {

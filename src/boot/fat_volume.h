@@ -38,6 +38,14 @@ struct FatVolumeResult {
 };
 FatVolumeResult OpenFatVolume(const DiskContext& disk, uint64_t start);
 
+// The first FAT's entry for `cluster`: 0 when the cluster is free, else the next cluster or
+// an end mark; nullopt when it cannot be read.
+std::optional<uint32_t> ReadFatEntry(const DiskContext& disk, const FatVolume& volume,
+                                     uint32_t cluster);
+
+// The data cluster that holds the disk's byte `byte`; nullopt outside the volume's clusters.
+std::optional<uint32_t> ClusterHolding(const FatVolume& volume, uint64_t byte);
+
 // One entry of a FAT directory: its long name where one belongs to it, else its short name.
 struct FatDirectoryEntry {
   std::string name;
