@@ -50,10 +50,6 @@ const BootLocation* LocationAt(const std::vector<BootLocation>& locations, uint6
   return nullptr;
 }
 
-bool OnGptDisk(const DiskMap& map) {
-  return map.table_kind == TableKind::kGpt || map.table_kind == TableKind::kHybrid;
-}
-
 // GRUB 2's diskboot.img, the first sector of every core image: it saves the boot drive,
 // prints "loading" and reads the block list at its end.
 bool IsGrubDiskboot(std::span<const uint8_t> sector) {

@@ -9,10 +9,6 @@
 namespace bootlens {
 namespace {
 
-bool OnGptDisk(const DiskMap& map) {
-  return map.table_kind == TableKind::kGpt || map.table_kind == TableKind::kHybrid;
-}
-
 class Judge {
  public:
   Judge(const DiskMap& map, BootAnalysis& analysis) : map_(map), analysis_(analysis) {}
