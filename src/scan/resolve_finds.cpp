@@ -440,7 +440,6 @@ class Resolver {
         continue;
       }
       find.evidence = {named->source, "no file system recognised in it"};
-      find.table_only = true;
       TakeTableFields(*named, find);
       if (find.start + find.sectors > disk_.SectorCount())
         find.evidence.push_back("named with " + std::to_string(find.sectors) +

@@ -32,7 +32,6 @@ struct ScanFind {
   std::string proposed_uuid;   // a GPT entry's unique GUID for it
   uint64_t proposed_attributes = 0;  // a GPT entry's attribute bits
   bool bootable = false;             // the boot flag of the MBR or EBR entry that names it
-  bool table_only = false;  // no volume recognised in it: a table names it, and that is all
 
   uint64_t End() const { return sectors == 0 ? start : start + sectors - 1; }
 };
