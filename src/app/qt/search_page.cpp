@@ -42,7 +42,6 @@ QTableWidget* MakeTable(const char* name, const std::vector<std::string>& titles
   table->verticalHeader()->setDefaultSectionSize(20);
   table->setWordWrap(false);
   table->setTextElideMode(Qt::ElideRight);
-  table->horizontalHeader()->setStretchLastSection(true);
   table->setFont(ControlFont(11));
   table->setColumnCount(static_cast<int>(titles.size()));
   for (size_t i = 0; i < titles.size(); ++i)
@@ -73,21 +72,29 @@ void FitColumnsOf(QTableWidget* table, const std::vector<int>& elided) {
   int widest = 0;
   for (int w : widths)
     widest = std::max(widest, w);
-  if (total_with_cap(widest) <= available)
-    return;
-  int low = kNarrowestCut;
-  int high = widest;
-  while (low < high) {
-    const int cap = (low + high + 1) / 2;
-    if (total_with_cap(cap) <= available)
-      low = cap;
-    else
-      high = cap - 1;
+  int cap = widest;
+  if (total_with_cap(widest) > available) {
+    int low = kNarrowestCut;
+    int high = widest;
+    while (low < high) {
+      const int middle = (low + high + 1) / 2;
+      if (total_with_cap(middle) <= available)
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    cap = low;
   }
-  for (int column : elided) {
-    if (column < table->columnCount())
-      table->setColumnWidth(column, std::min(table->columnWidth(column), low));
+  int total = 0;
+  for (int column = 0; column < table->columnCount(); ++column) {
+    if (std::find(elided.begin(), elided.end(), column) != elided.end())
+      table->setColumnWidth(column, std::min(table->columnWidth(column), cap));
+    total += table->columnWidth(column);
   }
+  // The room left goes to the last column, as a table filling its pane has it.
+  const int last = table->columnCount() - 1;
+  if (last >= 0 && total < available)
+    table->setColumnWidth(last, table->columnWidth(last) + available - total);
 }
 
 QWidget* Titled(const QString& title, const char* name, QWidget* pane) {
@@ -200,6 +207,9 @@ void SearchPage::StartSearch() {
 }
 
 void SearchPage::Poll() {
+  // Once the result is shown the last progress would only overwrite what it says.
+  if (!timer_->isActive())
+    return;
   const ScanProgress progress = search_.Progress();
   progress_->setValue(static_cast<int>(progress.Fraction() * 1000));
   progress_->setFormat(Text(SearchProgressBarText(progress)));
