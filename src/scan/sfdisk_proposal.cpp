@@ -151,8 +151,6 @@ std::optional<std::string> DosScript(const std::vector<ScanFind>& found, const P
   const Usable usable = UsableSectors(false, facts);
   std::vector<std::string> fit_notes;
   std::vector<Planned> planned = FitToDisk(found, usable, fit_notes);
-  if (planned.empty())
-    return std::nullopt;
 
   // The extended partition: the MBR's, else one around the finds that extended boot records
   // name, else, with more than four finds, one around all from the fourth on.
@@ -173,23 +171,33 @@ std::optional<std::string> DosScript(const std::vector<ScanFind>& found, const P
       ext_last = usable.last;
     }
   } else {
+    // From the first find an extended boot record names (or the fourth, when more than four
+    // have no table to say otherwise) to the last it names; primaries after it stay primaries
+    // while the four slots hold them.
     size_t first_logical = planned.size();
+    size_t last_logical = 0;
     for (size_t i = 0; i < planned.size(); ++i) {
-      if (planned[i].find->logical ||
-          (!facts.mbr_seen && planned.size() > kMbrSlots && i >= kMbrSlots - 1)) {
-        first_logical = i;
-        break;
+      if (planned[i].find->logical) {
+        first_logical = std::min(first_logical, i);
+        last_logical = i;
       }
     }
+    if (!facts.mbr_seen && planned.size() > kMbrSlots && first_logical >= kMbrSlots - 1) {
+      first_logical = kMbrSlots - 1;
+      last_logical = std::max(last_logical, first_logical);
+    }
     if (first_logical < planned.size()) {
+      const size_t primaries_around = first_logical + (planned.size() - 1 - last_logical);
+      if (primaries_around + 1 > kMbrSlots)
+        last_logical = planned.size() - 1;
       const ScanFind& first = *planned[first_logical].find;
       const uint64_t before = first_logical == 0 ? 0 : planned[first_logical - 1].End();
       const bool ebr_known = first.logical && first.table_sector < first.start &&
                              first.table_sector > before && first.table_sector != 0;
       have_extended = true;
       ext_first = ebr_known ? first.table_sector : first.start - 1;
-      ext_last = planned.back().End();
-      for (size_t i = first_logical; i < planned.size(); ++i)
+      ext_last = planned[last_logical].End();
+      for (size_t i = first_logical; i <= last_logical; ++i)
         planned[i].logical = true;
     }
   }
