@@ -69,6 +69,21 @@ std::function<void(const std::filesystem::path&)> Scramble(uint64_t first, uint6
   };
 }
 
+// A small FAT file system made by mkfs.fat, stored at `sector` as an image file in a partition
+// would lie.
+std::function<void(const std::filesystem::path&)> StoreFatImage(uint64_t sector) {
+  return [=](const std::filesystem::path& image) {
+    const auto fat = image.parent_path() / "stored-fat.img";
+    std::filesystem::remove(fat);
+    std::string output;
+    ASSERT_EQ(test::RunCommand(kPath + "mkfs.fat -C -n STORED '" + fat.string() + "' 512", &output),
+              0)
+        << output;
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(fat);
+    WriteAt(image, sector, std::vector<char>(bytes.begin(), bytes.end()));
+  };
+}
+
 std::function<void(const std::filesystem::path&)> Both(
     std::function<void(const std::filesystem::path&)> a,
     std::function<void(const std::filesystem::path&)> b) {
@@ -104,8 +119,8 @@ std::string FindsText(const ScanResult& result) {
 }
 
 TEST(ScanProposal, AppliedProposalGivesBackWhatTheDiskDescribes) {
-  if (!test::HaveTool("sfdisk"))
-    GTEST_SKIP() << "missing tool: sfdisk";
+  if (!test::HaveTool("sfdisk") || !test::HaveTool("mkfs.fat"))
+    GTEST_SKIP() << "missing tool: sfdisk or mkfs.fat";
   const std::string mbr = test::SampleImagePath();
   const std::string gpt = BOOTLENS_GPT_SAMPLE_IMAGE;
   const uint64_t gpt_last = (uint64_t{64} << 20) / 512 - 1;
@@ -120,6 +135,16 @@ TEST(ScanProposal, AppliedProposalGivesBackWhatTheDiskDescribes) {
        mbr,
        Both(Zero(0, 1), Scramble(117232, 2048)),
        Described::kNoMbr,
+       {},
+       0,
+       "",
+       false},
+      // The stored file system lies at a place partitions start: the logical that holds it
+      // must not give way to it.
+      {"MBR sample, a logical's first MiB overwritten and a FAT image stored in it",
+       mbr,
+       Both(Scramble(117232, 2048), StoreFatImage(117232 + 2048 + 8)),
+       Described::kAll,
        {},
        0,
        "",

@@ -165,6 +165,8 @@ class Resolver {
     for (size_t i = 0; i < accepted.size(); ++i) {
       const uint64_t next = i + 1 < accepted.size() ? accepted[i + 1]->start : disk_.SectorCount();
       result_.found.push_back(MakeFind(*accepted[i], next));
+      if (accepted[i]->named != nullptr || accepted[i]->live != nullptr)
+        table_named_volumes_.insert(accepted[i]->start);
       DropBackupsTakenForVolumes(*accepted[i]);
     }
     AddTablePartitionsWithoutVolume();
@@ -401,7 +403,7 @@ class Resolver {
   // otherwise. One that meets a find, or whose table lies inside a volume (a disk image stored
   // in it), is left out with the reason.
   void AddTablePartitionsWithoutVolume() {
-    const size_t volumes = result_.found.size();
+    size_t volumes = result_.found.size();
     std::set<uint64_t> taken;
     for (const ScanFind& f : result_.found)
       taken.insert(f.start);
@@ -430,14 +432,33 @@ class Resolver {
                       ": a disk image stored in it, or a leftover it overwrote");
         continue;
       }
-      const auto met = std::find_if(
-          result_.found.begin(), result_.found.end(),
-          [&find](const ScanFind& f) { return find.start <= f.End() && f.start <= find.End(); });
-      if (met != result_.found.end()) {
+      // Volumes wholly inside the partition that no table names are images stored in it or
+      // leftovers: the intact table outweighs them. Anything else it meets outweighs it.
+      std::vector<size_t> inside;
+      const ScanFind* blocker = nullptr;
+      for (size_t i = 0; i < result_.found.size() && blocker == nullptr; ++i) {
+        const ScanFind& f = result_.found[i];
+        if (find.start > f.End() || f.start > find.End())
+          continue;
+        if (i < volumes && f.start > find.start && f.End() <= find.End() &&
+            table_named_volumes_.count(f.start) == 0)
+          inside.push_back(i);
+        else
+          blocker = &f;
+      }
+      if (blocker != nullptr) {
         DropEntry(*named, what,
-                  "overlaps the " + (met->type.empty() ? std::string("partition") : met->type) +
-                      " at " + std::to_string(met->start) + ", which the evidence favours");
+                  "overlaps the " +
+                      (blocker->type.empty() ? std::string("partition") : blocker->type) + " at " +
+                      std::to_string(blocker->start) + ", which the evidence favours");
         continue;
+      }
+      for (auto i = inside.rbegin(); i != inside.rend(); ++i) {
+        const ScanFind& f = result_.found[*i];
+        DropFind(f, "lies inside the " + what +
+                        ": a file-system image stored in it, or a leftover it overwrote");
+        result_.found.erase(result_.found.begin() + static_cast<std::ptrdiff_t>(*i));
+        --volumes;
       }
       find.evidence = {named->source, "no file system recognised in it"};
       TakeTableFields(*named, find);
@@ -447,6 +468,14 @@ class Resolver {
       CompareWithLive(find);
       result_.found.push_back(std::move(find));
     }
+  }
+
+  void DropFind(const ScanFind& f, std::string reason) {
+    if (result_.dropped.size() >= kMaxDropsListed) {
+      ++result_.dropped_not_listed;
+      return;
+    }
+    result_.dropped.push_back({f.start, f.start, f.type + " volume", std::move(reason)});
   }
 
   static std::string TableEntryText(const TableNamedPartition& named) {
@@ -533,6 +562,7 @@ class Resolver {
   const bool deep_;
   const uint32_t sector_size_;
   std::vector<const TableNamedPartition*> by_trust_;
+  std::set<uint64_t> table_named_volumes_;                // starts of the volumes a table names
   std::map<uint64_t, const TableNamedPartition*> named_;  // the most trusted for each start
   std::map<CandidateKey, Candidate> candidates_;
   std::map<std::array<uint8_t, 16>, uint64_t> xfs_starts_;  // by UUID, the first copy's start
