@@ -84,6 +84,25 @@ std::function<void(const std::filesystem::path&)> StoreFatImage(uint64_t sector)
   };
 }
 
+// The backup GPT of another layout at the disk's end, as a tool that wrote a new MBR over a
+// GPT disk without wiping the GPT leaves it: a GPT made by sgdisk on a disk of the same size.
+std::function<void(const std::filesystem::path&)> LeaveBackupGptOfAnotherLayout() {
+  return [](const std::filesystem::path& image) {
+    const auto other = image.parent_path() / "other-layout.img";
+    std::filesystem::remove(other);
+    std::ofstream(other).close();
+    const uint64_t sectors = std::filesystem::file_size(image) / 512;
+    std::filesystem::resize_file(other, sectors * 512);
+    std::string output;
+    ASSERT_EQ(test::RunCommand(
+                  kPath + "sgdisk -n 1:2048:+100000 -t 1:8300 '" + other.string() + "'", &output),
+              0)
+        << output;
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(other);
+    WriteAt(image, sectors - 33, std::vector<char>(bytes.end() - 33 * 512, bytes.end()));
+  };
+}
+
 std::function<void(const std::filesystem::path&)> Both(
     std::function<void(const std::filesystem::path&)> a,
     std::function<void(const std::filesystem::path&)> b) {
@@ -119,8 +138,8 @@ std::string FindsText(const ScanResult& result) {
 }
 
 TEST(ScanProposal, AppliedProposalGivesBackWhatTheDiskDescribes) {
-  if (!test::HaveTool("sfdisk") || !test::HaveTool("mkfs.fat"))
-    GTEST_SKIP() << "missing tool: sfdisk or mkfs.fat";
+  if (!test::HaveTool("sfdisk") || !test::HaveTool("mkfs.fat") || !test::HaveTool("sgdisk"))
+    GTEST_SKIP() << "missing tool: sfdisk, mkfs.fat or sgdisk";
   const std::string mbr = test::SampleImagePath();
   const std::string gpt = BOOTLENS_GPT_SAMPLE_IMAGE;
   const uint64_t gpt_last = (uint64_t{64} << 20) / 512 - 1;
@@ -144,6 +163,14 @@ TEST(ScanProposal, AppliedProposalGivesBackWhatTheDiskDescribes) {
       {"MBR sample, a logical's first MiB overwritten and a FAT image stored in it",
        mbr,
        Both(Scramble(117232, 2048), StoreFatImage(117232 + 2048 + 8)),
+       Described::kAll,
+       {},
+       0,
+       "",
+       false},
+      {"MBR sample over the backup GPT of an older layout",
+       mbr,
+       LeaveBackupGptOfAnotherLayout(),
        Described::kAll,
        {},
        0,

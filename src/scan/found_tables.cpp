@@ -136,6 +136,18 @@ ChainReached WalkChain(const ExtendedExtent& extended,
   }
 }
 
+// A GPT behind an MBR that has entries but no protective one is what an MBR tool left when it
+// partitioned the disk anew, as the disk map reads it: the MBR speaks for the disk.
+void JudgeGpt(FoundTables& tables) {
+  tables.gpt_leftover = tables.gpt_seen && tables.mbr_seen && !tables.protective_mbr;
+  if (!tables.gpt_leftover)
+    return;
+  for (TableNamedPartition& named : tables.partitions) {
+    if (named.table == NamingTable::kGpt)
+      named.doubt = "sector 0 holds an MBR without a GPT's protective entry: a leftover GPT";
+  }
+}
+
 // Decides which logical partitions the extended boot records name on their own: those of the
 // MBR's chain, or, when the chain is broken, those in its extended partition; all when no
 // MBR survives; none when the disk holds a GPT.
@@ -151,7 +163,7 @@ void JudgeLogicals(const std::vector<ScannedStructure>& structures, FoundTables&
   for (TableNamedPartition& named : tables.partitions) {
     if (named.table != NamingTable::kEbr)
       continue;
-    if (tables.gpt_seen || tables.protective_mbr) {
+    if ((tables.gpt_seen && !tables.gpt_leftover) || tables.protective_mbr) {
       named.doubt = "the disk holds a GPT: an extended boot record is a leftover";
     } else if (!tables.mbr_seen) {
       continue;
@@ -248,6 +260,7 @@ FoundTables ReadFoundTables(const DiskContext& disk,
         break;
     }
   }
+  JudgeGpt(tables);
   JudgeLogicals(structures, tables);
   return tables;
 }

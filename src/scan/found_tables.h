@@ -51,6 +51,7 @@ struct FoundTables {
   bool gpt_seen = false;        // a GPT header with its array intact
   bool mbr_seen = false;        // sector 0 holds an MBR with entries other than EEh
   bool protective_mbr = false;  // sector 0 holds a GPT's protective entry (EEh)
+  bool gpt_leftover = false;    // a GPT seen, but sector 0 holds an MBR of another layout
   std::optional<ExtendedExtent> extended;
   std::string disk_guid;       // of the first GPT read intact, upper case as sfdisk writes it
   std::string disk_signature;  // of sector 0's MBR: "0x5eed0001"
@@ -59,7 +60,8 @@ struct FoundTables {
 // Reads the entry arrays of the GPT headers that lie at their own LBA (a few at most), the
 // entries of sector 0's MBR, and the logical partitions of the extended boot records. An
 // extended boot record is trusted on its own when it belongs to the chain of the MBR's extended
-// partition, or the chain is broken, or no MBR survives; a GPT makes them leftovers. MBR-like
+// partition, or the chain is broken, or no MBR survives; a GPT makes them leftovers, and an MBR
+// without a protective entry makes a GPT one. MBR-like
 // sectors other than sector 0 are listed, not followed: they are mostly images stored in a
 // file system.
 FoundTables ReadFoundTables(const DiskContext& disk,

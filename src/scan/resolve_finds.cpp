@@ -124,12 +124,14 @@ class Resolver {
         prober_(prober),
         deep_(deep),
         sector_size_(disk.logical_sector_size) {
-    // Where two tables name the same start, the one trusted more speaks for it.
+    // Where two tables name the same start, the one trusted more speaks for it: a table
+    // judged a leftover comes last.
     for (const TableNamedPartition& named : tables.partitions)
       by_trust_.push_back(&named);
     std::stable_sort(by_trust_.begin(), by_trust_.end(),
                      [](const TableNamedPartition* a, const TableNamedPartition* b) {
-                       return a->table < b->table;
+                       return std::tuple(!a->doubt.empty(), a->table) <
+                              std::tuple(!b->doubt.empty(), b->table);
                      });
     for (const TableNamedPartition* named : by_trust_)
       named_.try_emplace(named->start, named);

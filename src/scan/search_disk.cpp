@@ -75,11 +75,11 @@ ScanResult SearchDisk(const DiskContext& disk, const ScanOptions& options, ScanO
   result.dropped_not_listed = finds.dropped_not_listed;
   NoteStrayGptHeaders(disk, scan.structures, result);
   ProposalFacts facts;
-  facts.gpt_seen = tables.gpt_seen;
+  facts.gpt_seen = tables.gpt_seen && !tables.gpt_leftover;
   facts.mbr_seen = tables.mbr_seen;
   facts.protective_mbr = tables.protective_mbr;
   facts.extended = tables.extended;
-  facts.disk_guid = tables.disk_guid;
+  facts.disk_guid = tables.gpt_leftover ? "" : tables.disk_guid;
   facts.disk_signature = tables.disk_signature;
   facts.live_table = live.table_kind;
   facts.sector_size = disk.logical_sector_size;

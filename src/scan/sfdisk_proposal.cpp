@@ -212,7 +212,8 @@ std::optional<std::string> DosScript(const std::vector<ScanFind>& found, const P
       return std::nullopt;  // crosses the extended partition
     (p.logical ? logicals : primaries).push_back(&p);
   }
-  if (primaries.size() + (have_extended ? 1 : 0) > kMbrSlots || ext_first >= kMbrLimit)
+  if (primaries.size() + (have_extended ? 1 : 0) > kMbrSlots ||
+      (have_extended && (ext_first == 0 || ext_first >= kMbrLimit)))
     return std::nullopt;
   // Each logical partition needs a sector before it, free of the one before, for its record.
   uint64_t free_from = ext_first;
