@@ -256,7 +256,8 @@ void SearchPage::ShowResult(const ScanResult& result) {
   }
   proposal_->setPlainText(Text(SearchProposalText(result)));
   FitColumns();
-  sfdisk_script_ = result.proposed_sfdisk;
+  // The notes go along as sfdisk comments: what was cut or left out stays with the script.
+  sfdisk_script_ = result.proposed_sfdisk.empty() ? "" : SearchProposalText(result);
   copy_script_->setEnabled(!sfdisk_script_.empty());
 }
 
