@@ -7,7 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "scan/search_disk.h"
 #include "scan/sfdisk_proposal.h"
+#include "test_disk_image.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -30,6 +32,36 @@ ScanFind Logical(uint64_t start, uint64_t sectors, uint64_t record) {
   find.table_sector = record;
   find.proposed_type = "83";
   return find;
+}
+
+using Extents = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The partitions sfdisk makes from `script` on a blank disk of `sectors`, extended ones left
+// out; sfdisk writes only that scratch file.
+Extents Applied(const std::string& script, uint64_t sectors, const std::filesystem::path& dir,
+                const std::string& seen) {
+  const auto blank = dir / "blank.img";
+  std::filesystem::remove(blank);
+  std::ofstream(blank).close();
+  std::filesystem::resize_file(blank, sectors * 512);
+  const auto script_file = dir / "proposal.sfdisk";
+  std::ofstream(script_file) << script;
+  std::string output;
+  const int status = test::RunCommand(kPath + "sfdisk --no-reread --no-tell-kernel '" +
+                                          blank.string() + "' < '" + script_file.string() + "'",
+                                      &output);
+  EXPECT_EQ(status, 0) << output << seen;
+  std::string listing;
+  if (status != 0 || test::RunCommand(kPath + "sfdisk -J '" + blank.string() + "'", &listing) != 0)
+    return {};
+  Extents made;
+  const nlohmann::json table = nlohmann::json::parse(listing);
+  for (const auto& p : table["partitiontable"]["partitions"]) {
+    const std::string type = p.value("type", "");
+    if (type != "5" && type != "f")
+      made.emplace_back(p["start"].get<uint64_t>(), p["size"].get<uint64_t>());
+  }
+  return made;
 }
 
 struct Made {
@@ -100,32 +132,39 @@ TEST(ScanSfdiskProposal, MisfitFindsStillMakeATableThatApplies) {
     else
       EXPECT_NE(notes.find(c.note), std::string::npos) << seen;
 
-    const auto blank = dir.path() / "blank.img";
-    std::filesystem::remove(blank);
-    std::ofstream(blank).close();
-    std::filesystem::resize_file(blank, kDiskSectors * 512);
-    const auto script = dir.path() / "proposal.sfdisk";
-    std::ofstream(script) << proposal.script;
-    std::string output;
-    ASSERT_EQ(test::RunCommand(kPath + "sfdisk --no-reread --no-tell-kernel '" + blank.string() +
-                                   "' < '" + script.string() + "'",
-                               &output),
-              0)
-        << output << seen;
-    std::string listing;
-    ASSERT_EQ(test::RunCommand(kPath + "sfdisk -J '" + blank.string() + "'", &listing), 0);
-    std::vector<std::pair<uint64_t, uint64_t>> made;
-    const nlohmann::json table = nlohmann::json::parse(listing);
-    for (const auto& p : table["partitiontable"]["partitions"]) {
-      const std::string type = p.value("type", "");
-      if (type != "5" && type != "f")
-        made.emplace_back(p["start"].get<uint64_t>(), p["size"].get<uint64_t>());
-    }
-    std::vector<std::pair<uint64_t, uint64_t>> expected;
+    const auto made = Applied(proposal.script, kDiskSectors, dir.path(), seen);
+    Extents expected;
     for (const Made& m : c.made)
       expected.emplace_back(m.start, m.size);
     EXPECT_EQ(made, expected) << seen;
   }
+}
+
+// The chain of the MBR's extended partition loops (its second record links to itself), and a
+// third record links past every disk: the search ends, keeps the logical partitions the records name, and
+// its proposal still applies.
+TEST(ScanSfdiskProposal, LoopingChainBehindAnIntactMbr) {
+  if (!test::HaveTool("sfdisk"))
+    GTEST_SKIP() << "missing tool: sfdisk";
+  constexpr uint64_t kSectors = 16384;
+  test::DiskBytes disk(kSectors);
+  disk.PutMbr({test::EntrySpec{0x80, 0x83, 2048, 4000}, test::EntrySpec{0, 0x05, 8000, 8000}});
+  disk.PutEbr(8000, test::EntrySpec{0, 0x83, 63, 900}, test::EntrySpec{0, 0x05, 1000, 1000});
+  disk.PutEbr(9000, test::EntrySpec{0, 0x83, 63, 900}, test::EntrySpec{0, 0x05, 1000, 1000});
+  disk.PutEbr(12000, test::EntrySpec{0, 0x83, 63, 900},
+              test::EntrySpec{0, 0x05, 0xFFFFFFF0, 0xFFFFFFFF});
+  const ScanResult result =
+      SearchDisk(test::ContextOf(test::ScriptedDrive(disk)), ScanOptions{}, nullptr);
+  std::string seen = result.proposed_sfdisk;
+  for (const ScanDrop& d : result.dropped)
+    seen += "dropped " + d.what + ": " + d.reason + "\n";
+  ASSERT_EQ(result.proposed_label, "dos") << seen;
+  EXPECT_NE(seen.find("start=2048, size=4000, type=83, bootable"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("start=8000, size=8000, type=5"), std::string::npos) << seen;
+  // The chain is broken (it never ends), so the record it does not reach is trusted too.
+  test::TempDir dir;
+  EXPECT_EQ(Applied(result.proposed_sfdisk, kSectors, dir.path(), seen),
+            (Extents{{2048, 4000}, {8063, 900}, {9063, 900}, {12063, 900}}));
 }
 
 }  // namespace
