@@ -141,8 +141,8 @@ TEST(ScanSfdiskProposal, MisfitFindsStillMakeATableThatApplies) {
 }
 
 // The chain of the MBR's extended partition loops (its second record links to itself), and a
-// third record links past every disk: the search ends, keeps the logical partitions the records name, and
-// its proposal still applies.
+// third record links past every disk: the search ends, keeps the logical partitions the
+// records name, and its proposal still applies.
 TEST(ScanSfdiskProposal, LoopingChainBehindAnIntactMbr) {
   if (!test::HaveTool("sfdisk"))
     GTEST_SKIP() << "missing tool: sfdisk";
