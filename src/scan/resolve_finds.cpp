@@ -496,6 +496,17 @@ class Resolver {
         {named.table_sector, named.start, std::move(what), std::move(reason)});
   }
 
+  // A table's size is the partition's, also when the volume in it claims more: the proposal
+  // recreates the table, and says so when the two disagree.
+  static void TakeTableSize(uint64_t table_sectors, ScanFind& find) {
+    if (table_sectors == 0)
+      return;
+    find.table_sectors = table_sectors;
+    if (table_sectors < find.sectors)
+      find.evidence.push_back("the table makes the partition " + std::to_string(table_sectors) +
+                              " sectors, fewer than the volume claims");
+  }
+
   // What the proposal takes from the entry that names a find.
   static void TakeTableFields(const TableNamedPartition& named, ScanFind& find) {
     // A leftover extended boot record names a type, not a place in a chain.
@@ -535,11 +546,10 @@ class Resolver {
     if (c.named != nullptr) {
       find.evidence.push_back(c.named->source);
       TakeTableFields(*c.named, find);
-      if (c.named->sectors >= find.sectors)
-        find.table_sectors = c.named->sectors;
+      if (c.named->doubt.empty())
+        TakeTableSize(c.named->sectors, find);
     } else if (c.live != nullptr) {
-      if (c.live->size >= find.sectors)
-        find.table_sectors = c.live->size;
+      TakeTableSize(c.live->size, find);
       find.logical = c.live->scheme == PartitionScheme::kLogical;
       find.table_sector = c.live->table_sector;
       find.proposed_name = c.live->name;

@@ -26,7 +26,7 @@ struct ScanFind {
   std::string table_entry;     // "sda1 (primary 1, 2048-206847)", the live entry that meets it
   bool logical = false;        // an extended boot record names it
   uint64_t table_sector = 0;   // the EBR (or other table sector) whose entry names it
-  uint64_t table_sectors = 0;  // the size a table that names it gives, when that holds it
+  uint64_t table_sectors = 0;  // the size the table that names it gives; 0: none does
   std::string proposed_type;   // the MBR type byte ("c") or GPT type GUID for the script
   std::string proposed_name;   // a GPT entry's name for it
   std::string proposed_uuid;   // a GPT entry's unique GUID for it

@@ -40,7 +40,7 @@ Usable UsableSectors(bool gpt, const ProposalFacts& facts) {
 
 // A partition as large as the table that named it made it, else as its volume.
 uint64_t ProposedSectors(const ScanFind& find) {
-  return std::max<uint64_t>({find.sectors, find.table_sectors, 1});
+  return std::max<uint64_t>(find.table_sectors != 0 ? find.table_sectors : find.sectors, 1);
 }
 
 std::string Describe(const ScanFind& find) {
