@@ -1,8 +1,13 @@
 #include "app/disk_search.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "diskmap/iec_size.h"
+#include "partitions/gpt_type_names.h"
+#include "partitions/partition_type_names.h"
 #include "scan/scan_lines.h"
 #include "scan/search_disk.h"
 #include "scan/sfdisk_proposal.h"
@@ -84,29 +89,87 @@ std::vector<std::string> SearchColumnTitles() {
           "Type name", "Flags",  "Name",  "File system", "In table", "Evidence"};
 }
 
-std::vector<std::string> SearchFindCells(const ScanFind& f, uint32_t sector_size) {
+namespace {
+
+std::string TypeName(const std::string& type, bool gpt) {
+  if (gpt) {
+    std::string lower = type;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const std::string name = GptTypeName(lower);
+    return name.empty() ? "-" : name;
+  }
+  const unsigned long code = std::strtoul(type.c_str(), nullptr, 16);
+  const std::string& name = LongTypeName(static_cast<uint8_t>(code & 0xFF));
+  return name.empty() ? "-" : name;
+}
+
+std::string FlagsText(const ScanFind& f, bool gpt) {
+  std::vector<std::string> flags;
+  if (f.logical && !gpt)
+    flags.push_back("logical");
+  if (f.bootable && !gpt)
+    flags.push_back("active");
+  if (gpt && f.proposed_attributes != 0)
+    flags.push_back(SfdiskAttributes(f.proposed_attributes));
+  std::string text;
+  for (const std::string& flag : flags)
+    text += (text.empty() ? "" : ", ") + flag;
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
+std::vector<std::string> SearchFindCells(const ScanFind& f, uint32_t sector_size,
+                                         const std::string& label) {
   std::string file_system = f.type;
   for (const std::string& part :
        {f.version, f.label.empty() ? std::string() : "\"" + f.label + "\"", f.uuid}) {
     if (!part.empty())
       file_system += " " + part;
   }
+  if (file_system.empty())
+    file_system = "-";
   std::string evidence;
   for (const std::string& e : f.evidence)
     evidence += (evidence.empty() ? "" : "; ") + e;
+  const bool gpt = label == "gpt";
+  const std::string type = gpt ? GptTypeForFileSystem(f) : MbrTypeForFileSystem(f);
   return {"-",
           "-",
           std::to_string(f.start),
           std::to_string(f.End()),
           std::to_string(f.sectors) + (f.size_known ? "" : "?"),
           IecSize(f.sectors * sector_size),
-          MbrTypeForFileSystem(f),
-          "-",
-          f.logical ? "logical" : "-",
+          type,
+          TypeName(type, gpt),
+          FlagsText(f, gpt),
           f.proposed_name.empty() ? "-" : f.proposed_name,
           file_system,
           TableCoverText(f.in_table) + (f.table_entry.empty() ? "" : " (" + f.table_entry + ")"),
           evidence};
+}
+
+std::vector<std::string> SearchDropColumnTitles() {
+  return {"At", "As a volume at", "What", "Why dropped"};
+}
+
+std::vector<std::string> SearchDropCells(const ScanDrop& d) {
+  return {std::to_string(d.at), std::to_string(d.start), d.what, d.reason};
+}
+
+std::string SearchProposalText(const ScanResult& r) {
+  if (r.proposed_sfdisk.empty())
+    return "# No partition table proposed: nothing was found.\n";
+  std::string text;
+  for (const std::string& note : r.proposal_notes)
+    text += "# " + note + "\n";
+  return text + r.proposed_sfdisk;
+}
+
+std::string SearchProgressBarText(const ScanProgress& p) {
+  return std::to_string(static_cast<int>(std::floor(p.Fraction() * 100))) + "% - sector " +
+         std::to_string(p.done_sectors) + " of " + std::to_string(p.total_sectors);
 }
 
 std::string SearchProgressText(const ScanProgress& p, uint32_t sector_size) {

@@ -46,12 +46,25 @@ class DiskSearch {
   std::optional<ScanResult> result_;
 };
 
-// The disk map's columns, then whether a table lists the find and the evidence.
+// The disk map's columns, then whether a table lists the find and the evidence. The type is
+// the one the proposal of `label` ("dos" or "gpt") gives it: an MBR type byte or a GPT type
+// GUID, named as the disk map names them.
 std::vector<std::string> SearchColumnTitles();
-std::vector<std::string> SearchFindCells(const ScanFind& find, uint32_t sector_size);
+std::vector<std::string> SearchFindCells(const ScanFind& find, uint32_t sector_size,
+                                         const std::string& label);
+
+// The dropped structures' columns and one row's cells.
+std::vector<std::string> SearchDropColumnTitles();
+std::vector<std::string> SearchDropCells(const ScanDrop& drop);
+
+// The proposal as the window shows it: its notes as sfdisk comments, then the script.
+std::string SearchProposalText(const ScanResult& result);
 
 // "42 %, 812 MiB/s, 3.1 s left".
 std::string SearchProgressText(const ScanProgress& progress, uint32_t sector_size);
+
+// The progress bar's own text: "42% - sector 1234567 of 2939392".
+std::string SearchProgressBarText(const ScanProgress& progress);
 
 // One line under the results: how many finds, how many outside every table, what went wrong.
 std::string SearchSummaryText(const ScanResult& result);

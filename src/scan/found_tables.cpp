@@ -1,11 +1,14 @@
 #include "scan/found_tables.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "diskio/little_endian.h"
 #include "partitions/crc32.h"
 #include "partitions/gpt_entry.h"
 #include "partitions/gpt_header.h"
 #include "partitions/gpt_table.h"
+#include "scan/table_trust.h"
 #include "text/number_format.h"
 
 namespace bootlens {
@@ -31,22 +34,63 @@ void AddNamed(FoundTables& tables, TableNamedPartition named) {
     tables.partitions.push_back(std::move(named));
 }
 
+bool IsExtendedType(uint8_t type) {
+  return type == 0x05 || type == 0x0F || type == 0x85;
+}
+
+constexpr uint8_t kProtectiveType = 0xEE;
+
 void ReadEbr(const ScannedStructure& s, FoundTables& tables) {
   const TableSlot& logical = s.slots[0];
   ScanTable row{s.at, "extended boot record", ""};
   if (logical.type != 0) {
     const uint64_t start = s.at + logical.start;
     row.detail = "names " + Range(start, logical.size) + " (" + Hex(logical.type, 2) + "h)";
-    AddNamed(tables,
-             {start, logical.size, "entry 1 of the extended boot record at " + std::to_string(s.at),
-              logical.type, "", "", true, s.at});
+    TableNamedPartition named;
+    named.start = start;
+    named.sectors = logical.size;
+    named.source = "entry 1 of the extended boot record at " + std::to_string(s.at);
+    named.table = NamingTable::kEbr;
+    named.mbr_type = logical.type;
+    named.bootable = logical.active;
+    named.logical = true;
+    named.table_sector = s.at;
+    AddNamed(tables, std::move(named));
   }
   if (s.slots[1].type != 0)
     row.detail += std::string(row.detail.empty() ? "" : ", ") + "links on";
   AddRow(tables, std::move(row));
 }
 
-void ReadMbrLike(const ScannedStructure& s, FoundTables& tables) {
+// Sector 0's entries: the primaries, the extended partition around the logical ones, or the
+// protective entry of a GPT.
+void ReadMbrEntries(const ScannedStructure& s, FoundTables& tables) {
+  for (size_t i = 0; i < s.slots.size(); ++i) {
+    const TableSlot& slot = s.slots[i];
+    if (slot.type == 0)
+      continue;
+    if (slot.type == kProtectiveType) {
+      tables.protective_mbr = true;
+      continue;
+    }
+    tables.mbr_seen = true;
+    if (IsExtendedType(slot.type)) {
+      if (!tables.extended)
+        tables.extended = ExtendedExtent{slot.start, slot.size, slot.type};
+      continue;
+    }
+    TableNamedPartition named;
+    named.start = slot.start;
+    named.sectors = slot.size;
+    named.source = "entry " + std::to_string(i + 1) + " of the MBR";
+    named.table = NamingTable::kMbr;
+    named.mbr_type = slot.type;
+    named.bootable = slot.active;
+    AddNamed(tables, std::move(named));
+  }
+}
+
+void ReadMbrLike(const DiskContext& disk, const ScannedStructure& s, FoundTables& tables) {
   std::string detail;
   for (const TableSlot& slot : s.slots) {
     if (slot.type == 0)
@@ -55,6 +99,16 @@ void ReadMbrLike(const ScannedStructure& s, FoundTables& tables) {
               Hex(slot.type, 2) + "h)";
   }
   AddRow(tables, {s.at, s.at == 0 ? "MBR" : "MBR-like sector", detail});
+  if (s.at != 0)
+    return;
+  ReadMbrEntries(s, tables);
+  std::vector<uint8_t> sector(std::max<uint32_t>(disk.logical_sector_size, 512));
+  if (tables.mbr_seen && disk.ReadSectors(0, sector).error_number == 0) {
+    std::string hex = Hex(ReadLe32(sector.data() + 440), 8);
+    std::transform(hex.begin(), hex.end(), hex.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    tables.disk_signature = "0x" + hex;
+  }
 }
 
 void ReadGpt(const DiskContext& disk, const ScannedStructure& s, bool read_array,
@@ -90,15 +144,28 @@ void ReadGpt(const DiskContext& disk, const ScannedStructure& s, bool read_array
   if (!crc_ok)
     return;
   tables.gpt_seen = true;
+  if (tables.disk_guid.empty()) {
+    tables.disk_guid = GuidText(header->disk_guid);
+    std::transform(tables.disk_guid.begin(), tables.disk_guid.end(), tables.disk_guid.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  }
   for (uint32_t i = 0; i < header->entry_count; ++i) {
     const GptEntry entry = DecodeGptEntry(
         {array.data() + uint64_t{i} * header->entry_size, header->entry_size}, i + 1);
     if (!entry.Used() || entry.last_lba < entry.first_lba)
       continue;
-    AddNamed(tables, {entry.first_lba, entry.last_lba - entry.first_lba + 1,
-                      "entry " + std::to_string(i + 1) + " of the " + where + " GPT at " +
-                          std::to_string(s.at),
-                      0, GuidText(entry.type_guid), entry.name, false, header->entries_lba});
+    TableNamedPartition named;
+    named.start = entry.first_lba;
+    named.sectors = entry.last_lba - entry.first_lba + 1;
+    named.source =
+        "entry " + std::to_string(i + 1) + " of the " + where + " GPT at " + std::to_string(s.at);
+    named.table = NamingTable::kGpt;
+    named.gpt_type = GuidText(entry.type_guid);
+    named.name = entry.name;
+    named.unique_guid = GuidText(entry.unique_guid);
+    named.attributes = entry.attributes;
+    named.table_sector = header->entries_lba;
+    AddNamed(tables, std::move(named));
   }
 }
 
@@ -114,7 +181,7 @@ FoundTables ReadFoundTables(const DiskContext& disk,
         ReadEbr(s, tables);
         break;
       case StructureKind::kMbrLikeSector:
-        ReadMbrLike(s, tables);
+        ReadMbrLike(disk, s, tables);
         break;
       case StructureKind::kGptHeader:
         ReadGpt(disk, s, gpt_headers++ < kMaxGptHeadersRead, tables);
@@ -123,6 +190,7 @@ FoundTables ReadFoundTables(const DiskContext& disk,
         break;
     }
   }
+  JudgeTableTrust(structures, tables);
   return tables;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "diskio/blkid_superblock_probe.h"
 #include "scan/scan_options.h"
 #include "scan/volume_names.h"
 #include "scan/volume_start_check.h"
+#include "text/number_format.h"
 
 namespace bootlens {
 namespace {
@@ -24,6 +26,7 @@ constexpr int kCheckedWeight = 1;
 constexpr int kLiveTableWeight = 4;
 constexpr int kFoundTableWeight = 3;
 constexpr int kPastDiskPenalty = 3;
+constexpr uint8_t kProtectiveType = 0xEE;
 
 bool HasBackupCopy(StructureKind kind) {
   return kind == StructureKind::kFatBootSector || kind == StructureKind::kNtfsBootSector ||
@@ -104,6 +107,13 @@ std::string ProposedType(uint8_t mbr_type, const std::string& gpt_type) {
   return text + kDigits[mbr_type & 0xF];
 }
 
+// Whether a live entry is one a volume may live in: an extended partition holds logical ones,
+// a protective entry stands for a GPT that may be gone.
+bool ListsVolumes(const MapPartition& p) {
+  return p.scheme != PartitionScheme::kExtended &&
+         !(p.scheme == PartitionScheme::kPrimary && p.mbr_type == kProtectiveType);
+}
+
 class Resolver {
  public:
   Resolver(const DiskContext& disk, const std::vector<ScannedStructure>& structures,
@@ -114,8 +124,17 @@ class Resolver {
         prober_(prober),
         deep_(deep),
         sector_size_(disk.logical_sector_size) {
+    // Where two tables name the same start, the one trusted more speaks for it: a table
+    // judged a leftover comes last.
     for (const TableNamedPartition& named : tables.partitions)
-      named_.try_emplace(named.start, &named);
+      by_trust_.push_back(&named);
+    std::stable_sort(by_trust_.begin(), by_trust_.end(),
+                     [](const TableNamedPartition* a, const TableNamedPartition* b) {
+                       return std::tuple(!a->doubt.empty(), a->table) <
+                              std::tuple(!b->doubt.empty(), b->table);
+                     });
+    for (const TableNamedPartition* named : by_trust_)
+      named_.try_emplace(named->start, named);
   }
 
   ResolvedFinds Run() {
@@ -148,9 +167,11 @@ class Resolver {
     for (size_t i = 0; i < accepted.size(); ++i) {
       const uint64_t next = i + 1 < accepted.size() ? accepted[i + 1]->start : disk_.SectorCount();
       result_.found.push_back(MakeFind(*accepted[i], next));
+      if (accepted[i]->named != nullptr || accepted[i]->live != nullptr)
+        table_named_volumes_.insert(accepted[i]->start);
       DropBackupsTakenForVolumes(*accepted[i]);
     }
-    AddGptPartitionsWithoutVolume();
+    AddTablePartitionsWithoutVolume();
     std::stable_sort(result_.found.begin(), result_.found.end(),
                      [](const ScanFind& a, const ScanFind& b) { return a.start < b.start; });
     return std::move(result_);
@@ -232,7 +253,7 @@ class Resolver {
     c.score = (c.first_copy ? kFirstCopyWeight : 0) + (c.backup_copy ? kBackupWeight : 0) +
               (c.check.empty() ? 0 : kCheckedWeight);
     for (const MapPartition& p : live_.partitions) {
-      if (p.scheme != PartitionScheme::kExtended && p.start == c.start) {
+      if (ListsVolumes(p) && p.start == c.start) {
         c.live = &p;
         c.score += kLiveTableWeight;
         break;
@@ -361,7 +382,7 @@ class Resolver {
 
   void CompareWithLive(ScanFind& find) const {
     for (const MapPartition& p : live_.partitions) {
-      if (p.scheme == PartitionScheme::kExtended || p.size == 0)
+      if (!ListsVolumes(p) || p.size == 0)
         continue;
       if (find.start > p.End() || p.start > find.End())
         continue;
@@ -378,29 +399,124 @@ class Resolver {
     }
   }
 
-  // Partitions that an intact GPT found by the search names but that hold no volume the
-  // search knows (Microsoft reserved, BIOS boot, a blank or unknown one): the table is good
-  // evidence on its own, and the proposed table would lose them otherwise.
-  void AddGptPartitionsWithoutVolume() {
-    const size_t volumes = result_.found.size();
-    for (const auto& [start, named] : named_) {
-      if (named->gpt_type.empty() || result_.found.size() >= kMaxFinds)
+  // Partitions that an intact table found by the search names but that hold no volume the
+  // search knows (Microsoft reserved, BIOS boot, a logical whose start was overwritten, a
+  // blank one): the table is good evidence on its own, and the proposed table would lose them
+  // otherwise. One that meets a find, or whose table lies inside a volume (a disk image stored
+  // in it), is left out with the reason.
+  void AddTablePartitionsWithoutVolume() {
+    size_t volumes = result_.found.size();
+    std::set<uint64_t> taken;
+    for (const ScanFind& f : result_.found)
+      taken.insert(f.start);
+    for (const TableNamedPartition* named : by_trust_) {
+      if (taken.count(named->start) != 0 || named->sectors == 0 ||
+          result_.found.size() >= kMaxFinds)
         continue;
+      taken.insert(named->start);
+      const std::string what = TableEntryText(*named);
+      if (!named->doubt.empty()) {
+        DropEntry(*named, what, named->doubt);
+        continue;
+      }
       ScanFind find;
       find.start = named->start;
       find.sectors = named->sectors;
-      const bool meets_volume = std::any_of(
+      const auto holds_table = std::find_if(
           result_.found.begin(), result_.found.begin() + static_cast<std::ptrdiff_t>(volumes),
-          [&find](const ScanFind& f) { return find.start <= f.End() && f.start <= find.End(); });
-      if (meets_volume)
+          [named](const ScanFind& f) {
+            return named->table_sector >= f.start && named->table_sector <= f.End();
+          });
+      if (named->table_sector != 0 && holds_table != result_.found.begin() + volumes) {
+        DropEntry(*named, what,
+                  "its table lies inside the " + holds_table->type + " at " +
+                      std::to_string(holds_table->start) +
+                      ": a disk image stored in it, or a leftover it overwrote");
         continue;
+      }
+      // Volumes wholly inside the partition that no table names are images stored in it or
+      // leftovers: the intact table outweighs them. Anything else it meets outweighs it.
+      std::vector<size_t> inside;
+      const ScanFind* blocker = nullptr;
+      for (size_t i = 0; i < result_.found.size() && blocker == nullptr; ++i) {
+        const ScanFind& f = result_.found[i];
+        if (find.start > f.End() || f.start > find.End())
+          continue;
+        if (i < volumes && f.start > find.start && f.End() <= find.End() &&
+            table_named_volumes_.count(f.start) == 0)
+          inside.push_back(i);
+        else
+          blocker = &f;
+      }
+      if (blocker != nullptr) {
+        DropEntry(*named, what,
+                  "overlaps the " +
+                      (blocker->type.empty() ? std::string("partition") : blocker->type) + " at " +
+                      std::to_string(blocker->start) + ", which the evidence favours");
+        continue;
+      }
+      for (auto i = inside.rbegin(); i != inside.rend(); ++i) {
+        const ScanFind& f = result_.found[*i];
+        DropFind(f, "lies inside the " + what +
+                        ": a file-system image stored in it, or a leftover it overwrote");
+        result_.found.erase(result_.found.begin() + static_cast<std::ptrdiff_t>(*i));
+        --volumes;
+      }
       find.evidence = {named->source, "no file system recognised in it"};
-      find.proposed_type = ProposedType(0, named->gpt_type);
-      find.proposed_name = named->name;
-      find.table_sector = named->table_sector;
+      TakeTableFields(*named, find);
+      if (find.start + find.sectors > disk_.SectorCount())
+        find.evidence.push_back("named with " + std::to_string(find.sectors) +
+                                " sectors, past the end of the disk");
       CompareWithLive(find);
       result_.found.push_back(std::move(find));
     }
+  }
+
+  void DropFind(const ScanFind& f, std::string reason) {
+    if (result_.dropped.size() >= kMaxDropsListed) {
+      ++result_.dropped_not_listed;
+      return;
+    }
+    result_.dropped.push_back({f.start, f.start, f.type + " volume", std::move(reason)});
+  }
+
+  static std::string TableEntryText(const TableNamedPartition& named) {
+    const std::string type = named.gpt_type.empty() ? Hex(named.mbr_type, 2) + "h" : named.gpt_type;
+    return (named.logical ? "logical partition " : "partition ") + std::to_string(named.start) +
+           "-" + std::to_string(named.start + named.sectors - 1) + " (" + type + ", " +
+           named.source + ")";
+  }
+
+  void DropEntry(const TableNamedPartition& named, std::string what, std::string reason) {
+    if (result_.dropped.size() >= kMaxDropsListed) {
+      ++result_.dropped_not_listed;
+      return;
+    }
+    result_.dropped.push_back(
+        {named.table_sector, named.start, std::move(what), std::move(reason)});
+  }
+
+  // A table's size is the partition's, also when the volume in it claims more: the proposal
+  // recreates the table, and says so when the two disagree.
+  static void TakeTableSize(uint64_t table_sectors, ScanFind& find) {
+    if (table_sectors == 0)
+      return;
+    find.table_sectors = table_sectors;
+    if (table_sectors < find.sectors)
+      find.evidence.push_back("the table makes the partition " + std::to_string(table_sectors) +
+                              " sectors, fewer than the volume claims");
+  }
+
+  // What the proposal takes from the entry that names a find.
+  static void TakeTableFields(const TableNamedPartition& named, ScanFind& find) {
+    // A leftover extended boot record names a type, not a place in a chain.
+    find.logical = named.logical && named.doubt.empty();
+    find.table_sector = named.table_sector;
+    find.proposed_name = named.name;
+    find.proposed_uuid = ProposedType(0, named.unique_guid);
+    find.proposed_attributes = named.attributes;
+    find.proposed_type = ProposedType(named.mbr_type, named.gpt_type);
+    find.bootable = named.bootable;
   }
 
   // The sectors from `start` to the next find, or to the end of the disk less the room a
@@ -429,18 +545,17 @@ class Resolver {
       find.evidence.push_back(c.check);
     if (c.named != nullptr) {
       find.evidence.push_back(c.named->source);
-      find.logical = c.named->logical;
-      find.table_sector = c.named->table_sector;
-      find.proposed_name = c.named->name;
-      find.proposed_type = ProposedType(c.named->mbr_type, c.named->gpt_type);
-      if (c.named->sectors >= find.sectors)
-        find.table_sectors = c.named->sectors;
+      TakeTableFields(*c.named, find);
+      if (c.named->doubt.empty())
+        TakeTableSize(c.named->sectors, find);
     } else if (c.live != nullptr) {
-      if (c.live->size >= find.sectors)
-        find.table_sectors = c.live->size;
+      TakeTableSize(c.live->size, find);
       find.logical = c.live->scheme == PartitionScheme::kLogical;
       find.table_sector = c.live->table_sector;
       find.proposed_name = c.live->name;
+      find.proposed_uuid = ProposedType(0, c.live->guid);
+      find.bootable =
+          std::find(c.live->flags.begin(), c.live->flags.end(), "active") != c.live->flags.end();
       find.proposed_type = ProposedType(
           c.live->mbr_type, c.live->scheme == PartitionScheme::kGpt ? c.live->type : "");
     }
@@ -458,7 +573,9 @@ class Resolver {
   SuperblockProber* prober_;
   const bool deep_;
   const uint32_t sector_size_;
-  std::map<uint64_t, const TableNamedPartition*> named_;  // the first that names each start
+  std::vector<const TableNamedPartition*> by_trust_;
+  std::set<uint64_t> table_named_volumes_;                // starts of the volumes a table names
+  std::map<uint64_t, const TableNamedPartition*> named_;  // the most trusted for each start
   std::map<CandidateKey, Candidate> candidates_;
   std::map<std::array<uint8_t, 16>, uint64_t> xfs_starts_;  // by UUID, the first copy's start
   ResolvedFinds result_;

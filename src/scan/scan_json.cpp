@@ -30,6 +30,7 @@ json FindJson(const ScanFind& f) {
             {"in_table", InTableJson(f.in_table)},
             {"table_entry", f.table_entry.empty() ? json(nullptr) : json(f.table_entry)},
             {"logical", f.logical},
+            {"bootable", f.bootable},
             {"evidence", f.evidence}};
   if (!f.version.empty())
     j["filesystem"]["version"] = f.version;
@@ -77,6 +78,7 @@ json ScanResultJson(const ScanResult& r) {
   j["notes"] = r.notes;
   j["proposed_label"] = r.proposed_label.empty() ? json(nullptr) : json(r.proposed_label);
   j["proposed_sfdisk"] = r.proposed_sfdisk.empty() ? json(nullptr) : json(r.proposed_sfdisk);
+  j["proposal_notes"] = r.proposal_notes;
   return j;
 }
 

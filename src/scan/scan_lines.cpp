@@ -151,6 +151,8 @@ std::vector<std::string> ScanResultLines(const ScanResult& r) {
   lines.push_back(
       "Proposed partition table (an sfdisk script to review; Bootlens never writes "
       "it):");
+  for (const std::string& note : r.proposal_notes)
+    lines.push_back("  # " + note);
   size_t at = 0;
   while (at < r.proposed_sfdisk.size()) {
     const size_t end = r.proposed_sfdisk.find('\n', at);

@@ -26,9 +26,12 @@ struct ScanFind {
   std::string table_entry;     // "sda1 (primary 1, 2048-206847)", the live entry that meets it
   bool logical = false;        // an extended boot record names it
   uint64_t table_sector = 0;   // the EBR (or other table sector) whose entry names it
-  uint64_t table_sectors = 0;  // the size a table that names it gives, when that holds it
+  uint64_t table_sectors = 0;  // the size the table that names it gives; 0: none does
   std::string proposed_type;   // the MBR type byte ("c") or GPT type GUID for the script
   std::string proposed_name;   // a GPT entry's name for it
+  std::string proposed_uuid;   // a GPT entry's unique GUID for it
+  uint64_t proposed_attributes = 0;  // a GPT entry's attribute bits
+  bool bootable = false;             // the boot flag of the MBR or EBR entry that names it
 
   uint64_t End() const { return sectors == 0 ? start : start + sectors - 1; }
 };
@@ -78,6 +81,8 @@ struct ScanResult {
 
   std::string proposed_label;  // "dos" or "gpt"; empty when nothing was found
   std::string proposed_sfdisk;
+  // What the proposal changed from the finds to apply on this disk, and what it left out.
+  std::vector<std::string> proposal_notes;
 };
 
 }  // namespace bootlens

@@ -34,6 +34,7 @@ struct TableSlot {
   uint8_t type = 0;
   uint32_t start = 0;
   uint32_t size = 0;
+  bool active = false;  // the boot flag (80h)
 };
 
 // One structure as the search met it, decoded only as far as placing it needs: kept small,

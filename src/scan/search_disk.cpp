@@ -74,10 +74,20 @@ ScanResult SearchDisk(const DiskContext& disk, const ScanOptions& options, ScanO
   result.dropped = std::move(finds.dropped);
   result.dropped_not_listed = finds.dropped_not_listed;
   NoteStrayGptHeaders(disk, scan.structures, result);
-  const SfdiskProposal proposal =
-      ProposeSfdiskScript(result.found, tables.gpt_seen, live.table_kind, disk.logical_sector_size);
+  ProposalFacts facts;
+  facts.gpt_seen = tables.gpt_seen && !tables.gpt_leftover;
+  facts.mbr_seen = tables.mbr_seen;
+  facts.protective_mbr = tables.protective_mbr;
+  facts.extended = tables.extended;
+  facts.disk_guid = tables.gpt_leftover ? "" : tables.disk_guid;
+  facts.disk_signature = tables.disk_signature;
+  facts.live_table = live.table_kind;
+  facts.sector_size = disk.logical_sector_size;
+  facts.disk_sectors = disk.SectorCount();
+  SfdiskProposal proposal = ProposeSfdiskScript(result.found, facts);
   result.proposed_label = proposal.label;
-  result.proposed_sfdisk = proposal.script;
+  result.proposed_sfdisk = std::move(proposal.script);
+  result.proposal_notes = std::move(proposal.notes);
   return result;
 }
 

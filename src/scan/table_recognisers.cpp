@@ -22,7 +22,7 @@ bool ReadSlots(const uint8_t* sector, std::array<TableSlot, 4>& slots) {
       slots[i] = {};
       continue;
     }
-    const TableSlot slot{e[4], ReadLe32(e + 8), ReadLe32(e + 12)};
+    const TableSlot slot{e[4], ReadLe32(e + 8), ReadLe32(e + 12), e[0] == 0x80};
     if ((e[0] != 0 && e[0] != 0x80) || slot.type == 0 || slot.start == 0 || slot.size == 0)
       return false;
     slots[i] = slot;

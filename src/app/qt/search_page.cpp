@@ -6,11 +6,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/qt/window_fonts.h"
 #include "scan/scan_lines.h"
@@ -24,6 +27,89 @@ const QColor kOutsideTables(255, 236, 179);
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// Columns narrower than this are never cut to fit: numbers and short codes.
+constexpr int kNarrowestCut = 60;
+
+QTableWidget* MakeTable(const char* name, const std::vector<std::string>& titles, QWidget* parent) {
+  auto* table = new QTableWidget(parent);
+  table->setObjectName(QString::fromLatin1(name));
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->setVisible(false);
+  table->verticalHeader()->setDefaultSectionSize(20);
+  table->setWordWrap(false);
+  table->setTextElideMode(Qt::ElideRight);
+  table->setFont(ControlFont(11));
+  table->setColumnCount(static_cast<int>(titles.size()));
+  for (size_t i = 0; i < titles.size(); ++i)
+    table->setHorizontalHeaderItem(static_cast<int>(i), new QTableWidgetItem(Text(titles[i])));
+  return table;
+}
+
+// Sizes the columns to their content, then, when they are wider together than the table,
+// cuts the widest of `elided` down to one common width so that all fit: their text ends in
+// "..." and the tooltip holds it whole.
+void FitColumnsOf(QTableWidget* table, const std::vector<int>& elided) {
+  table->resizeColumnsToContents();
+  const int available = table->viewport()->width();
+  int fixed = 0;
+  std::vector<int> widths;
+  for (int column = 0; column < table->columnCount(); ++column) {
+    if (std::find(elided.begin(), elided.end(), column) == elided.end())
+      fixed += table->columnWidth(column);
+    else
+      widths.push_back(table->columnWidth(column));
+  }
+  const auto total_with_cap = [&](int cap) {
+    int total = fixed;
+    for (int w : widths)
+      total += std::min(w, std::max(cap, kNarrowestCut));
+    return total;
+  };
+  int widest = 0;
+  for (int w : widths)
+    widest = std::max(widest, w);
+  int cap = widest;
+  if (total_with_cap(widest) > available) {
+    int low = kNarrowestCut;
+    int high = widest;
+    while (low < high) {
+      const int middle = (low + high + 1) / 2;
+      if (total_with_cap(middle) <= available)
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    cap = low;
+  }
+  int total = 0;
+  for (int column = 0; column < table->columnCount(); ++column) {
+    if (std::find(elided.begin(), elided.end(), column) != elided.end())
+      table->setColumnWidth(column, std::min(table->columnWidth(column), cap));
+    total += table->columnWidth(column);
+  }
+  // The room left goes to the last column, as a table filling its pane has it.
+  const int last = table->columnCount() - 1;
+  if (last >= 0 && total < available)
+    table->setColumnWidth(last, table->columnWidth(last) + available - total);
+}
+
+QWidget* Titled(const QString& title, const char* name, QWidget* pane) {
+  auto* holder = new QWidget;
+  auto* box = new QVBoxLayout(holder);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(1);
+  auto* heading = new QLabel(title);
+  heading->setObjectName(QString::fromLatin1(name));
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  box->addWidget(heading);
+  box->addWidget(pane, 1);
+  return holder;
 }
 
 }  // namespace
@@ -43,7 +129,8 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   progress_->setObjectName(QStringLiteral("ProgressSearch"));
   progress_->setRange(0, 1000);
   progress_->setValue(0);
-  progress_->setTextVisible(false);
+  progress_->setTextVisible(true);
+  progress_->setFormat(QStringLiteral("0%"));
   rate_ = new QLabel(this);
   rate_->setObjectName(QStringLiteral("LabelSearchRate"));
   rate_->setTextFormat(Qt::PlainText);
@@ -53,20 +140,13 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   summary_->setTextFormat(Qt::PlainText);
   summary_->setWordWrap(true);
 
-  table_ = new QTableWidget(this);
-  table_->setObjectName(QStringLiteral("TableSearch"));
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->verticalHeader()->setVisible(false);
-  table_->verticalHeader()->setDefaultSectionSize(20);
-  table_->setWordWrap(false);
-  table_->horizontalHeader()->setStretchLastSection(true);
-  table_->setFont(ControlFont(11));
-  const std::vector<std::string> titles = SearchColumnTitles();
-  table_->setColumnCount(static_cast<int>(titles.size()));
-  for (size_t i = 0; i < titles.size(); ++i)
-    table_->setHorizontalHeaderItem(static_cast<int>(i), new QTableWidgetItem(Text(titles[i])));
+  table_ = MakeTable("TableSearch", SearchColumnTitles(), this);
+  dropped_ = MakeTable("TableSearchDropped", SearchDropColumnTitles(), this);
+  proposal_ = new QPlainTextEdit(this);
+  proposal_->setObjectName(QStringLiteral("MemoSearchProposal"));
+  proposal_->setReadOnly(true);
+  proposal_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  proposal_->setFont(PaneFont());
 
   auto* controls = new QHBoxLayout;
   controls->addWidget(start_);
@@ -79,7 +159,18 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   box->setSpacing(2);
   box->addLayout(controls);
   box->addWidget(summary_);
-  box->addWidget(table_, 1);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setChildrenCollapsible(false);
+  split->addWidget(Titled(QStringLiteral("Found"), "LabelSearchFound", table_));
+  split->addWidget(
+      Titled(QStringLiteral("Dropped (not partitions)"), "LabelSearchDropped", dropped_));
+  split->addWidget(Titled(QStringLiteral("Proposed partition table (an sfdisk script to review; "
+                                         "Bootlens never writes it)"),
+                          "LabelSearchProposal", proposal_));
+  split->setStretchFactor(0, 5);
+  split->setStretchFactor(1, 2);
+  split->setStretchFactor(2, 3);
+  box->addWidget(split, 1);
 
   timer_ = new QTimer(this);
   timer_->setInterval(kPollMilliseconds);
@@ -103,18 +194,25 @@ void SearchPage::StartSearch() {
   if (!search_.Start(*disk, ScanOptions{}))
     return;
   table_->setRowCount(0);
+  dropped_->setRowCount(0);
+  proposal_->clear();
   sfdisk_script_.clear();
   copy_script_->setEnabled(false);
   start_->setEnabled(false);
   cancel_->setEnabled(true);
   progress_->setValue(0);
+  progress_->setFormat(QStringLiteral("0%"));
   summary_->setText(Text("Searching " + disk->location + " ..."));
   timer_->start();
 }
 
 void SearchPage::Poll() {
+  // Once the result is shown the last progress would only overwrite what it says.
+  if (!timer_->isActive())
+    return;
   const ScanProgress progress = search_.Progress();
   progress_->setValue(static_cast<int>(progress.Fraction() * 1000));
+  progress_->setFormat(Text(SearchProgressBarText(progress)));
   rate_->setText(Text(SearchProgressText(progress, sector_size_)));
   if (search_.Running())
     return;
@@ -126,14 +224,18 @@ void SearchPage::Poll() {
 }
 
 void SearchPage::ShowResult(const ScanResult& result) {
-  if (!result.cancelled && result.gone_error == 0)
+  if (!result.cancelled && result.gone_error == 0) {
     progress_->setValue(1000);
+    const uint64_t total = result.last_sector - result.first_sector + 1;
+    progress_->setFormat(Text(SearchProgressBarText({total, total, 0, 0}) + " - done"));
+  }
   rate_->setText(Text("searched in " + DurationText(result.seconds)));
   summary_->setText(Text(SearchSummaryText(result)));
   table_->setRowCount(static_cast<int>(result.found.size()));
   for (size_t row = 0; row < result.found.size(); ++row) {
     const ScanFind& find = result.found[row];
-    std::vector<std::string> cells = SearchFindCells(find, result.sector_size);
+    std::vector<std::string> cells =
+        SearchFindCells(find, result.sector_size, result.proposed_label);
     cells[0] = std::to_string(row + 1);
     for (size_t column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(Text(cells[column]));
@@ -143,9 +245,32 @@ void SearchPage::ShowResult(const ScanResult& result) {
       table_->setItem(static_cast<int>(row), static_cast<int>(column), item);
     }
   }
-  table_->resizeColumnsToContents();
-  sfdisk_script_ = result.proposed_sfdisk;
+  dropped_->setRowCount(static_cast<int>(result.dropped.size()));
+  for (size_t row = 0; row < result.dropped.size(); ++row) {
+    const std::vector<std::string> cells = SearchDropCells(result.dropped[row]);
+    for (size_t column = 0; column < cells.size(); ++column) {
+      auto* item = new QTableWidgetItem(Text(cells[column]));
+      item->setToolTip(Text(cells[column]));
+      dropped_->setItem(static_cast<int>(row), static_cast<int>(column), item);
+    }
+  }
+  proposal_->setPlainText(Text(SearchProposalText(result)));
+  FitColumns();
+  // The notes go along as sfdisk comments: what was cut or left out stays with the script.
+  sfdisk_script_ = result.proposed_sfdisk.empty() ? "" : SearchProposalText(result);
   copy_script_->setEnabled(!sfdisk_script_.empty());
+}
+
+// The finds' type name, name, file system, table and evidence give way first; the dropped
+// structures' description and reason.
+void SearchPage::FitColumns() {
+  FitColumnsOf(table_, {6, 7, 9, 10, 11, 12});
+  FitColumnsOf(dropped_, {2, 3});
+}
+
+void SearchPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
 }
 
 void SearchPage::SearchToEnd() {

@@ -6,6 +6,7 @@
 #include "app/disk_search.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -14,8 +15,9 @@ class QTimer;
 namespace bootlens {
 
 // The "Search" page: a search of the selected drive for lost partitions, run off the window's
-// thread, with its progress, Cancel, the finds (those outside every table highlighted) and a
-// button that copies the proposed sfdisk script. Closing the window cancels the search.
+// thread, with its progress, Cancel, the finds (those outside every table highlighted), the
+// structures dropped and the proposed sfdisk script in panes of their own, and a button that
+// copies the script. Closing the window cancels the search.
 class SearchPage : public QWidget {
  public:
   // `selected_disk` answers the drive the window shows, or null when it has none.
@@ -30,6 +32,8 @@ class SearchPage : public QWidget {
   void StartSearch();
   void Poll();
   void ShowResult(const ScanResult& result);
+  void FitColumns();
+  void resizeEvent(QResizeEvent* event) override;
 
   std::function<const DiskContext*()> selected_disk_;
   DiskSearch search_;
@@ -42,6 +46,8 @@ class SearchPage : public QWidget {
   QLabel* rate_ = nullptr;
   QLabel* summary_ = nullptr;
   QTableWidget* table_ = nullptr;
+  QTableWidget* dropped_ = nullptr;
+  QPlainTextEdit* proposal_ = nullptr;
   QTimer* timer_ = nullptr;
 };
 
