@@ -76,8 +76,8 @@ class SearchPageTest : public QObject {
           {1, 9, "Microsoft reserved"},
           {2, 8, "GUID:63"},
           {7, 7, "BIOS boot"}},
-         "start=120832, size=2048, type=21686148-6449-6E6F-744E-656564454649, "
-         "uuid=26D30013-02D5-4E41-82CF-A92802BFB223, name=\"bios\""},
+         // The sample's partition GUIDs are sgdisk's random ones: the line up to them.
+         "start=120832, size=2048, type=21686148-6449-6E6F-744E-656564454649, uuid="},
         {"MBR sample, sector 0 zeroed",
          test::SampleImagePath(),
          0,
