@@ -12,7 +12,7 @@ void MainForm::RunGuarded(const std::function<void()>& command) {
   // Each command reads the disk afresh: a sector that failed in an earlier one is tried again
   // (within one command it is not).
   if (disk_)
-    disk_->unreadable = std::make_shared<UnreadableSectors>();
+    disk_->unreadable = NewLedger(*disk_);
   // What the toolkit's default error handling does with an error no command caught.
   try {
     command();

@@ -1,5 +1,8 @@
 #include "diskio/disk_context.h"
 
+#include "diskio/rescue_error.h"
+#include "diskio/rescue_mapped_source.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -153,8 +156,11 @@ RawReadResult DiskContext::ReadSectors(ReadSession& session, uint64_t lba,
   return ReadContextSectors(*this, &session, lba, destination);
 }
 
-DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,
-                            std::optional<uint32_t> sector_size_option) {
+namespace {
+
+// The context of `source` with its sizes, before any command's ledger.
+DiskContext ContextWithoutLedger(std::shared_ptr<const DriveSource> source,
+                                 std::optional<uint32_t> sector_size_option) {
   DiskContext context;
   context.source = std::move(source);
   if (context.source == nullptr)
@@ -186,6 +192,26 @@ DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,
     context.sector_size_origin = SectorSizeOrigin::kImageBoot;
   }
   context.physical_sector_size = context.logical_sector_size;
+  return context;
+}
+
+}  // namespace
+
+std::shared_ptr<UnreadableSectors> NewLedger(const DiskContext& disk) {
+  auto ledger = std::make_shared<UnreadableSectors>();
+  if (disk.source == nullptr)
+    return ledger;
+  if (const RescueMappedSource* mapped = disk.source->RescueMapped()) {
+    for (const UnrescuedRun& run : UnrescuedSectors(mapped->Map(), disk.logical_sector_size))
+      ledger->AddRun(run.first, run.last, NotRescuedError(run.status));
+  }
+  return ledger;
+}
+
+DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,
+                            std::optional<uint32_t> sector_size_option) {
+  DiskContext context = ContextWithoutLedger(std::move(source), sector_size_option);
+  context.unreadable = NewLedger(context);
   return context;
 }
 

@@ -72,4 +72,8 @@ bool IsSupportedSectorSize(uint32_t bytes);
 DiskContext MakeDiskContext(std::shared_ptr<const DriveSource> source,
                             std::optional<uint32_t> sector_size_option = std::nullopt);
 
+// A ledger for a command on `disk`: empty, but for the sectors a rescue map in front of the
+// disk's image calls unrescued, known before anything is read.
+std::shared_ptr<UnreadableSectors> NewLedger(const DiskContext& disk);
+
 }  // namespace bootlens

@@ -4,6 +4,7 @@
 
 #include "diskio/block_device_source.h"
 #include "diskio/image_file_source.h"
+#include "diskio/rescue_mapped_source.h"
 #include "diskio/whole_disk_list.h"
 
 namespace bootlens {
@@ -44,6 +45,21 @@ std::shared_ptr<const DriveSource> DriveCatalogue::Find(int drive_number) const 
   if (drive_number < 0 || drive_number >= Count())
     return nullptr;
   return drives_[static_cast<size_t>(drive_number)];
+}
+
+std::string DriveCatalogue::UseRescueMap(int drive_number, const std::string& map_path) {
+  auto drive = Find(drive_number);
+  if (drive == nullptr)
+    return "no drive " + std::to_string(drive_number) + " to read with " + map_path;
+  if (drive->Kind() != DriveKind::kImageFile) {
+    return map_path + ": a rescue map goes with the image ddrescue wrote, not with " +
+           drive->Location();
+  }
+  RescueMappedOpen opened = OpenWithRescueMap(std::move(drive), map_path);
+  if (opened.source == nullptr)
+    return opened.error;
+  drives_[static_cast<size_t>(drive_number)] = std::move(opened.source);
+  return "";
 }
 
 std::optional<DiskContext> DriveCatalogue::OpenContext(int drive_number) const {

@@ -34,6 +34,11 @@ class DriveCatalogue {
   void SetSectorSizeOption(std::optional<uint32_t> bytes) { sector_size_option_ = bytes; }
   std::optional<uint32_t> SectorSizeOption() const { return sector_size_option_; }
 
+  // Reads drive `drive_number`, an image file, through the GNU ddrescue mapfile at `map_path`
+  // from now on. Empty on success, else why not (a malformed map with its line, a map of
+  // another size, no such drive, not an image).
+  std::string UseRescueMap(int drive_number, const std::string& map_path);
+
   // The disk context of the drive of that number, or nullopt when the number names no drive.
   std::optional<DiskContext> OpenContext(int drive_number) const;
 

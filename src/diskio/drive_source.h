@@ -10,6 +10,8 @@
 
 namespace bootlens {
 
+class RescueMappedSource;
+
 enum class DriveKind { kBlockDevice, kImageFile, kScripted };
 
 // Outcome of one positioned read: an errno (0 on success) and the bytes transferred.
@@ -111,6 +113,9 @@ class DriveSource {
 
   // Opens the source read-only for device requests; the channel closes it when it goes.
   virtual OpenedChannel OpenChannel() const = 0;
+
+  // The image read through a ddrescue mapfile, when this source is one.
+  virtual const RescueMappedSource* RescueMapped() const { return nullptr; }
 };
 
 }  // namespace bootlens

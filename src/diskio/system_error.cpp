@@ -1,5 +1,7 @@
 #include "diskio/system_error.h"
 
+#include "diskio/rescue_error.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -76,6 +78,9 @@ std::string HostMessage(int error_number) {
 int32_t SystemErrorFromErrno(int error_number) {
   if (error_number == 0)
     return syserr::kSuccess;
+  // A sector a rescue map calls unrescued fails as a medium error does.
+  if (NotRescuedStatus(error_number))
+    return syserr::kIoDevice;
   for (const auto& m : kMappings) {
     if (m.error_number == error_number)
       return m.code;
@@ -96,6 +101,8 @@ std::string SystemErrorText(int32_t code) {
 }
 
 std::string ErrnoText(int error_number) {
+  if (const std::optional<char> status = NotRescuedStatus(error_number))
+    return NotRescuedText(*status);
   return SystemErrorText(SystemErrorFromErrno(error_number));
 }
 

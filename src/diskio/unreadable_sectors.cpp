@@ -37,6 +37,15 @@ void UnreadableSectors::Add(uint64_t lba, int error_number) {
     ranges_.emplace(lba, UnreadableRange{lba, lba, error_number});
 }
 
+void UnreadableSectors::AddRun(uint64_t first, uint64_t last, int error_number) {
+  if (last < first)
+    return;
+  std::lock_guard lock(mutex_);
+  sector_count_ += last - first + 1;
+  if (ranges_.size() < kMaxRanges)
+    ranges_.emplace(first, UnreadableRange{first, last, error_number});
+}
+
 std::optional<int> UnreadableSectors::ErrorAt(uint64_t lba) const {
   std::lock_guard lock(mutex_);
   auto after = ranges_.upper_bound(lba);

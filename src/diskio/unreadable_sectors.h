@@ -29,6 +29,10 @@ class UnreadableSectors {
 
   void Add(uint64_t lba, int error_number);
 
+  // Sectors known unreadable before any read (a rescue map's unrescued runs), entered into a
+  // ledger that holds none of them yet.
+  void AddRun(uint64_t first, uint64_t last, int error_number);
+
   // The errno a sector failed with, or nullopt when it was never found unreadable.
   std::optional<int> ErrorAt(uint64_t lba) const;
 
