@@ -66,6 +66,7 @@ FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t
   if (read.error_number != 0) {
     info.read_error = read.error_number;
     info.read_sector = start;
+    info.disk_gone = disk.unreadable->GoneError() != 0;
   } else if (!DescribeExfat(disk, start, first, info)) {
     DescribeFatOrNtfs(disk, start, first, info);
   }
