@@ -2,6 +2,7 @@
 // minimum, logical partitions below their extended partition, faults marked.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <numeric>
 
@@ -222,7 +223,14 @@ TEST(DiskBarLayout, UnexaminedSpaceAndLostVolumesAreDrawnAsSuch) {
   logical.size = 8000;
   logical.table_sector = 10000;
   cut.partitions = {extended, logical};
-  cut.chains = {ChainSummary{2, 10000, 1, ChainEnd::kReadError, 20048, 5}};
+  ChainSummary chain;
+  chain.slot = 2;
+  chain.base = 10000;
+  chain.records = 1;
+  chain.end = ChainEnd::kReadError;
+  chain.stop_position = 20048;
+  chain.read_error = EIO;
+  cut.chains = {chain};
   cut.unexamined = {{20048, 79952, 2}};
   cut.gaps = {{2048, 7952, false}};
 
@@ -269,9 +277,10 @@ TEST(DiskBarLayout, UnexaminedSpaceAndLostVolumesAreDrawnAsSuch) {
         });
     EXPECT_TRUE(legend_unexamined);
     for (const BarBox& box : bar.boxes) {
-      if (box.kind == BarBoxKind::kUnexamined)
+      if (box.kind == BarBoxKind::kUnexamined) {
         EXPECT_NE(box.tooltip.find("not examined (chain ends at sector 20048"), std::string::npos)
             << box.tooltip;
+      }
     }
   }
 }

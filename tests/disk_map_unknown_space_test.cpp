@@ -35,14 +35,6 @@ std::set<std::string> Codes(const DiskMap& map) {
   return codes;
 }
 
-const Finding* FindingOf(const DiskMap& map, const std::string& code) {
-  for (const Finding& f : map.findings) {
-    if (f.code == code)
-      return &f;
-  }
-  return nullptr;
-}
-
 bool AnyLineHas(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(),
                      [&part](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -219,10 +211,18 @@ TEST(DiskMapUnknownSpace, ADiskThatGoesAwayLeavesStructuresNotReadNeverMissing) 
       {"second EBR", &LogicalsDiskBytes(), 4,
        "stopped: the record at sector 28672 was not read, the disk went away"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.structure);
+  // ENXIO is also what a sector past the disk gives: it must not read as "none there".
+  for (const auto& [c, error] : [&cases] {
+         std::vector<std::pair<Case, int>> runs;
+         for (const Case& c : cases) {
+           runs.emplace_back(c, ENODEV);
+           runs.emplace_back(c, ENXIO);
+         }
+         return runs;
+       }()) {
+    SCOPED_TRACE(std::string(c.structure) + ", errno " + std::to_string(error));
     auto drive = std::make_shared<ScriptedDriveSource>(*c.bytes, "/dev/going");
-    drive->VanishAfter(c.reads, ENODEV);
+    drive->VanishAfter(c.reads, error);
     const DiskMap map = MapOfDrive(drive);
     ASSERT_NE(map.gone_error, 0);
     const auto lines = DiskMapLines(map);
@@ -282,7 +282,7 @@ TEST(DiskMapUnknownSpace, LostVolumesAreFoundWhereTheToolsPutThem) {
        {2048, 18432},
        "partition-table-lost"},
       {"63-sector start",
-       "label: dos\nstart=63,size=16321,type=c\n",
+       "label: dos\nstart=63,size=16384,type=c\n",
        {63},
        "zero",
        {63},

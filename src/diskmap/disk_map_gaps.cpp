@@ -91,13 +91,11 @@ void AddInsideRuns(const DiskMap& map, const Extent& usable, uint64_t min_sector
       AddFreeRuns(std::move(inside), first, last, min_sectors, true, runs);
       continue;
     }
-    // The run from the record the walk stopped at is unknown however few its sectors.
+    // From the record the walk stopped at on, the rest is unknown however few its sectors.
     std::vector<MapGap> found;
     AddFreeRuns(std::move(inside), first, last, 1, true, found);
     for (const MapGap& run : found) {
-      const bool holds_stop =
-          chain->stop_position >= run.start && chain->stop_position <= run.End();
-      if (run.size >= min_sectors || holds_stop)
+      if (run.size >= min_sectors || run.End() >= chain->stop_position)
         runs.push_back(run);
     }
   }

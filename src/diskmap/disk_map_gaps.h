@@ -14,8 +14,8 @@ namespace bootlens {
 std::vector<MapGap> FindGaps(const DiskMap& map);
 
 // The sectors inside each extended partition whose chain was cut that no walked record or
-// logical partition takes: runs of kMinGapBytes or more, and the run from the record the walk
-// stopped at whatever its size.
+// logical partition takes: runs of kMinGapBytes or more, and those from the record the walk
+// stopped at on whatever their size.
 std::vector<UnexaminedSpace> FindUnexaminedSpace(const DiskMap& map);
 
 }  // namespace bootlens
