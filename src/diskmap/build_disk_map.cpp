@@ -280,13 +280,16 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
       break;
   }
 
+  const std::unique_ptr<ReadSession> session =
+      map.partitions.empty() ? nullptr : disk.OpenReadSession();
   for (MapPartition& partition : map.partitions) {
     if (map.block_device)
       partition.device = PartitionDeviceName(map.location, partition.number);
     // Only a partition that starts on the disk has a boot record to read.
     if (partition.scheme != PartitionScheme::kExtended && partition.size > 0 &&
         SectorOnDisk(disk, partition.start))
-      partition.filesystem = ProbeFileSystem(disk, partition.start, partition.size, blkid);
+      partition.filesystem =
+          ProbeFileSystem(disk, partition.start, partition.size, blkid, session.get());
   }
   Finish(disk, map, blkid);
   return map;

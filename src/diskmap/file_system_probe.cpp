@@ -59,10 +59,11 @@ void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
 }  // namespace
 
 FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t size,
-                               SuperblockProber* prober) {
+                               SuperblockProber* prober, ReadSession* session) {
   FileSystemInfo info;
   SectorBuffer first{};
-  const RawReadResult read = disk.ReadSectors(start, first);
+  const RawReadResult read = session != nullptr ? disk.ReadSectors(*session, start, first)
+                                                : disk.ReadSectors(start, first);
   if (read.error_number != 0) {
     info.read_error = read.error_number;
     info.read_sector = start;
