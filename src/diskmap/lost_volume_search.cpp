@@ -88,11 +88,6 @@ class Search {
 
 }  // namespace
 
-std::vector<uint64_t> UsualPartitionStarts(uint32_t logical_sector_size) {
-  const std::set<uint64_t> starts = AlignedFrom(1, logical_sector_size);
-  return {std::next(starts.begin()), starts.end()};
-}
-
 std::vector<LostVolume> FindLostVolumes(const DiskContext& disk, const DiskMap& map,
                                         SuperblockProber* prober) {
   if (map.size_error != 0 || map.sector_count < 2 || map.sector_zero_error != 0)

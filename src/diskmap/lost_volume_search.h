@@ -17,7 +17,4 @@ class SuperblockProber;
 std::vector<LostVolume> FindLostVolumes(const DiskContext& disk, const DiskMap& map,
                                         SuperblockProber* prober);
 
-// The sectors of the usual partition starts, in order, probed on a disk without a table.
-std::vector<uint64_t> UsualPartitionStarts(uint32_t logical_sector_size);
-
 }  // namespace bootlens
