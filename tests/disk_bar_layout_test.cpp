@@ -2,6 +2,7 @@
 // minimum, logical partitions below their extended partition, faults marked.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <numeric>
 
@@ -182,6 +183,105 @@ TEST(DiskBarLayout, MissingOrDamagedBackupGptIsAFault) {
     const DiskBar bar = LayoutDiskBar(MapOfImage(path.string()), 880);
     EXPECT_EQ(bar.boxes.back().kind, BarBoxKind::kStructure);
     EXPECT_EQ(bar.boxes.back().fault, c.fault);
+  }
+}
+
+}  // namespace
+}  // namespace bootlens
+
+namespace bootlens {
+namespace {
+
+struct DrawnBox {
+  BarBoxKind kind;
+  int row;
+  uint64_t start;
+  uint64_t end;
+  bool operator==(const DrawnBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DrawnBox& box) {
+  return out << static_cast<int>(box.kind) << "@" << box.row << ":" << box.start << "-" << box.end;
+}
+
+// Unexamined space is drawn as such inside its extended partition, never as free; a lost
+// volume takes its part of the free space it lies in.
+TEST(DiskBarLayout, UnexaminedSpaceAndLostVolumesAreDrawnAsSuch) {
+  DiskMap cut;
+  cut.table_kind = TableKind::kMbr;
+  cut.mbr_signature = true;
+  cut.sector_count = 100000;
+  MapPartition extended;
+  extended.number = 2;
+  extended.scheme = PartitionScheme::kExtended;
+  extended.start = 10000;
+  extended.size = 90000;
+  MapPartition logical;
+  logical.number = 5;
+  logical.scheme = PartitionScheme::kLogical;
+  logical.start = 12048;
+  logical.size = 8000;
+  logical.table_sector = 10000;
+  cut.partitions = {extended, logical};
+  ChainSummary chain;
+  chain.slot = 2;
+  chain.base = 10000;
+  chain.records = 1;
+  chain.end = ChainEnd::kReadError;
+  chain.stop_position = 20048;
+  chain.read_error = EIO;
+  cut.chains = {chain};
+  cut.unexamined = {{20048, 79952, 2}};
+  cut.gaps = {{2048, 7952, false}};
+
+  DiskMap lost = cut;
+  lost.lost_volumes = {{4096, 2048, {}}, {8000, std::nullopt, {}}};
+  lost.lost_volumes[0].filesystem.type = "vfat";
+  lost.lost_volumes[1].filesystem.type = "ext4";
+
+  struct Case {
+    const char* name;
+    const DiskMap* map;
+    std::vector<DrawnBox> boxes;
+  };
+  const Case cases[] = {
+      {"cut chain",
+       &cut,
+       {{BarBoxKind::kStructure, 0, 0, 0},
+        {BarBoxKind::kFree, 0, 2048, 9999},
+        {BarBoxKind::kExtended, 0, 10000, 99999},
+        {BarBoxKind::kPartition, 1, 12048, 20047},
+        {BarBoxKind::kUnexamined, 1, 20048, 99999}}},
+      {"lost volumes in the gap",
+       &lost,
+       {{BarBoxKind::kStructure, 0, 0, 0},
+        {BarBoxKind::kFree, 0, 2048, 4095},
+        {BarBoxKind::kLost, 0, 4096, 6143},
+        {BarBoxKind::kFree, 0, 6144, 7999},
+        // Of unknown size: drawn to the end of its gap.
+        {BarBoxKind::kLost, 0, 8000, 9999},
+        {BarBoxKind::kExtended, 0, 10000, 99999},
+        {BarBoxKind::kPartition, 1, 12048, 20047},
+        {BarBoxKind::kUnexamined, 1, 20048, 99999}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DiskBar bar = LayoutDiskBar(*c.map, 800);
+    std::vector<DrawnBox> drawn;
+    for (const BarBox& box : bar.boxes)
+      drawn.push_back({box.kind, box.row, box.start, box.end});
+    EXPECT_EQ(drawn, c.boxes);
+    const bool legend_unexamined =
+        std::any_of(bar.legend.begin(), bar.legend.end(), [](const BarLegendEntry& e) {
+          return e.kind == BarBoxKind::kUnexamined && e.name == "not examined";
+        });
+    EXPECT_TRUE(legend_unexamined);
+    for (const BarBox& box : bar.boxes) {
+      if (box.kind == BarBoxKind::kUnexamined) {
+        EXPECT_NE(box.tooltip.find("not examined (chain ends at sector 20048"), std::string::npos)
+            << box.tooltip;
+      }
+    }
   }
 }
 

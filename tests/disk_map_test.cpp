@@ -201,7 +201,8 @@ TEST(DiskMap, HostileDisksGiveFindingsAndStayInsideTheDisk) {
   const std::map<std::string, std::vector<std::string>> expected = {
       {"self-linked chain", {"chain-loop"}},
       {"mutually linked chain", {"chain-loop", "partitions-overlap"}},
-      {"chain of 10000 records", {"chain-limit"}},
+      // Walked whole; the link of its last record leads to a zero sector, no record.
+      {"chain of 10000 records", {"ebr-signature-missing", "chain-not-examined"}},
       {"addresses at FFFFFFFFh", {"partition-past-end", "partitions-overlap"}},
       {"truncated last sector", {"chain-link-past-end"}},
       {"GPT header CRC wrong", {"gpt-header-crc", "gpt-from-backup"}},
@@ -221,8 +222,9 @@ TEST(DiskMap, HostileDisksGiveFindingsAndStayInsideTheDisk) {
     const MappedDisk disk = MapOf(hostile.bytes);
     for (const uint64_t offset : disk.map_reads)
       EXPECT_LT(offset, hostile.bytes.size()) << hostile.name;
-    // The chain walk and each logical's boot record: no more than the walk's bound allows.
-    EXPECT_LE(disk.map_reads.size(), 2u * kMaxChainTables + 64) << hostile.name;
+    // The chain walk and each logical's boot record, each sector once at most, and a few
+    // probes of the gaps.
+    EXPECT_LE(disk.map_reads.size(), 2u * (hostile.bytes.size() / 512) + 64) << hostile.name;
     EXPECT_FALSE(DiskMapLines(disk.map).empty());
     const auto wanted = expected.find(hostile.name);
     if (wanted == expected.end())

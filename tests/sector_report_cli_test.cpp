@@ -8,6 +8,7 @@
 #include "report_run.h"
 #include "sample_disks.h"
 #include "test_support.h"
+#include "tool_made_disks.h"
 
 namespace bootlens {
 namespace {
@@ -42,7 +43,6 @@ TEST(SectorReportCli, RefusesWhatTheDiskDoesNotHold) {
   };
   const std::vector<Case> cases = {
       {"--sector backup-gpt+1", "its last sector is " + last},
-      {"--sector " + last + " --count 2", "its last sector is " + last},
       {"--json --sector 0x20000",
        "sector 131072 is past the end of the disk: its last sector is " + last},
       {"--sector ebr1", "the disk has no extended boot record"},
@@ -56,6 +56,79 @@ TEST(SectorReportCli, RefusesWhatTheDiskDoesNotHold) {
     EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_TRUE(run.out.empty()) << c.args << ": " << run.text;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+  }
+}
+
+// A range that runs past the end shows the sectors there are and says where the disk ends;
+// every sector shown was read, so the status is 0.
+TEST(SectorReportCli, ARangePastTheEndShowsWhatExists) {
+  const uint64_t last = kGptSampleLastSector;
+  struct Case {
+    uint64_t first;
+    int count;
+    size_t shown;
+  };
+  for (const Case& c : {Case{last, 2, 1}, Case{last - 1, 256, 2}, Case{last - 3, 4, 4}}) {
+    const std::string args =
+        "--sector " + std::to_string(c.first) + " --count " + std::to_string(c.count) + " ";
+    SCOPED_TRACE(args);
+    const ReportRun run = Report(args + kGptSample);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::LinesStartingWith(run.out, "Sector ").size(), c.shown);
+    const std::string end = "sectors " + std::to_string(c.first) + " to " +
+                            std::to_string(c.first + c.count - 1) +
+                            " were asked for; the disk ends at sector " + std::to_string(last) +
+                            ", so " + std::to_string(c.shown) + " are shown";
+    const bool cut = c.first + c.count - 1 > last;
+    EXPECT_EQ(test::HasLine(run.out, "The " + end + "."), cut) << run.text;
+    EXPECT_EQ(run.err.find(end) != std::string::npos, cut) << run.err;
+
+    const ReportRun json_run = Report("--json " + args + kGptSample);
+    EXPECT_EQ(json_run.status, 0) << json_run.err;
+    const nlohmann::json document = nlohmann::json::parse(json_run.text);
+    EXPECT_EQ(document.at("sectors").size(), c.shown);
+    const nlohmann::json& range = document.at("sector_range");
+    EXPECT_EQ(range.at("cut_at_disk_end"), cut);
+    EXPECT_EQ(range.at("shown_count"), c.shown);
+    EXPECT_EQ(range.at("disk_last_sector"), last);
+  }
+}
+
+// gpt and backup-gpt are sector 1 and the last sector: shown whatever they hold, a missing
+// header as failed checks, never refused.
+TEST(SectorReportCli, GptPlacesAreShownWhateverTheyHold) {
+  test::TempDir dir;
+  const auto mbr_disk = test::SfdiskImage(dir.path() / "mbr.img", 8, "label: dos\n,4M,c\n");
+  const auto damaged_gpt =
+      test::SfdiskImage(dir.path() / "gpt.img", 8, "label: gpt\nstart=2048, size=4096\n");
+  // The primary header zeroed: the map reads the backup, sector 1 holds nothing.
+  ASSERT_EQ(test::RunCommand("dd if=/dev/zero of='" + damaged_gpt.string() +
+                             "' bs=512 seek=1 count=1 conv=notrunc status=none"),
+            0);
+  struct Case {
+    std::filesystem::path image;
+    std::string address;
+    std::string heading;
+    bool signature_fails;
+  };
+  const std::vector<Case> cases = {
+      {mbr_disk, "gpt", "Sector 1 at byte 200h: GPT header, no signature", true},
+      {mbr_disk, "backup-gpt", "Sector 16383 at byte 7FFE00h: GPT backup header, no signature",
+       true},
+      {damaged_gpt, "gpt", "Sector 1 at byte 200h: GPT header, no signature", true},
+      {damaged_gpt, "backup-gpt", "Sector 16383 at byte 7FFE00h: GPT backup header", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image.filename().string() + " " + c.address);
+    const ReportRun run = Report("--sector " + c.address + " '" + c.image.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    EXPECT_EQ(run.out[0], c.heading);
+    const auto signature = test::LinesStartingWith(run.out, "Signature ");
+    ASSERT_EQ(signature.size(), 1u) << run.text;
+    EXPECT_EQ(signature[0].find("[FAILED: \"EFI PART\" expected") != std::string::npos,
+              c.signature_fails)
+        << signature[0];
   }
 }
 

@@ -281,7 +281,9 @@ TEST(SectorView, AddressesAreReadInEveryForm) {
                                    {gpt, "p8", gpt.map.partitions.back().start},
                                    {gpt, "p9", std::nullopt},
                                    {gpt, "ebr1", std::nullopt},
-                                   {mbr, "gpt", std::nullopt},
+                                   // Where GPT headers belong, on a disk without one too.
+                                   {mbr, "gpt", 1},
+                                   {mbr, "backup-gpt", mbr.map.sector_count - 1},
                                    {mbr, "ebr1", 113008},
                                    {gpt, "", std::nullopt},
                                    {gpt, "12x", std::nullopt},

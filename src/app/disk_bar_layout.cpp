@@ -15,6 +15,8 @@ constexpr Colour kFreeColour = Colour::Rgb(255, 255, 255);
 constexpr Colour kExtendedColour = Colour::Rgb(222, 232, 248);
 constexpr Colour kStructureColour = Colour::Rgb(90, 90, 90);
 constexpr Colour kNoFileSystemColour = Colour::Rgb(215, 215, 215);
+constexpr Colour kUnexaminedColour = Colour::Rgb(200, 200, 200);
+constexpr Colour kLostColour = Colour::Rgb(255, 214, 170);
 
 // Colours of the file systems, as libblkid names them; others share one.
 Colour FileSystemColour(const std::string& type) {
@@ -90,17 +92,76 @@ BarBox PartitionBox(const DiskMap& map, size_t index) {
   return box;
 }
 
-Item FreeItem(const MapGap& gap, uint32_t sector_size) {
+Item FreeItem(uint64_t start, uint64_t end, bool inside_extended, uint32_t sector_size) {
   BarBox box;
   box.kind = BarBoxKind::kFree;
-  box.row = gap.inside_extended ? 1 : 0;
-  box.start = gap.start;
-  box.end = gap.End();
+  box.row = inside_extended ? 1 : 0;
+  box.start = start;
+  box.end = end;
   box.legend = "unallocated";
   box.colour = kFreeColour;
-  box.label = "free " + IecSize(gap.size * sector_size);
-  box.tooltip = "Unallocated\n" + ExtentText(gap.start, gap.End(), sector_size);
+  box.label = "free " + IecSize((end - start + 1) * sector_size);
+  box.tooltip = "Unallocated\n" + ExtentText(start, end, sector_size);
   return {box, false};
+}
+
+Item UnexaminedItem(const DiskMap& map, const UnexaminedSpace& space) {
+  BarBox box;
+  box.kind = BarBoxKind::kUnexamined;
+  box.row = 1;
+  box.start = space.start;
+  box.end = space.End();
+  box.legend = "not examined";
+  box.colour = kUnexaminedColour;
+  box.label = "not examined " + IecSize(space.size * map.logical_sector_size);
+  // The summary line says why, in the words of the map's text.
+  box.tooltip = UnexaminedLine(map, space).substr(14) + "\n" +
+                ExtentText(space.start, space.End(), map.logical_sector_size);
+  return {box, false};
+}
+
+Item LostItem(const DiskMap& map, const LostVolume& volume, uint64_t end, int row) {
+  BarBox box;
+  box.kind = BarBoxKind::kLost;
+  box.row = row;
+  box.start = volume.start;
+  box.end = end;
+  box.legend = "lost volume";
+  box.colour = kLostColour;
+  box.label = "lost " + volume.filesystem.type + " " +
+              IecSize((end - volume.start + 1) * map.logical_sector_size);
+  box.tooltip = "Lost volume: no partition lists it\n" +
+                ExtentText(volume.start, end, map.logical_sector_size) +
+                (volume.sectors ? "" : " (its size unknown: drawn to what follows)") +
+                "\nFile system: " + FileSystemSummary(volume.filesystem);
+  return {box, false};
+}
+
+// The sectors [first, last] as the lost volumes that start in them and, when they are a gap,
+// the free space around those volumes.
+void AddSpaceItems(const DiskMap& map, uint64_t first, uint64_t last, int row, bool free,
+                   std::vector<Item>& items) {
+  const uint32_t size = map.logical_sector_size;
+  uint64_t next = first;
+  const auto& volumes = map.lost_volumes;
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    const LostVolume& volume = volumes[i];
+    if (volume.start < next || volume.start > last)
+      continue;
+    if (free && volume.start > next)
+      items.push_back(FreeItem(next, volume.start - 1, row == 1, size));
+    uint64_t end = last;
+    if (volume.sectors && *volume.sectors > 0 && *volume.sectors - 1 <= last - volume.start)
+      end = volume.start + *volume.sectors - 1;
+    else if (!volume.sectors && i + 1 < volumes.size() && volumes[i + 1].start <= last)
+      end = volumes[i + 1].start - 1;
+    items.push_back(LostItem(map, volume, end, row));
+    if (end == last)
+      return;
+    next = end + 1;
+  }
+  if (free)
+    items.push_back(FreeItem(next, last, row == 1, size));
 }
 
 Item StructureItem(const std::string& name, uint64_t start, uint64_t end, uint32_t sector_size) {
@@ -253,8 +314,11 @@ DiskBar LayoutDiskBar(const DiskMap& map, int width, int min_box_width) {
   }
   for (const MapGap& gap : map.gaps) {
     if (!gap.inside_extended)
-      top.push_back(FreeItem(gap, sector_size));
+      AddSpaceItems(map, gap.start, gap.End(), 0, true, top);
   }
+  // Without a table there is no gap: the volumes found are drawn over the disk itself.
+  if (map.gaps.empty() && !map.lost_volumes.empty() && map.sector_count > 0)
+    AddSpaceItems(map, 1, map.sector_count - 1, 0, false, top);
   Place(map, top, 0, width, min_box_width, bar);
 
   // Each extended partition's logicals in the row below its box.
@@ -272,7 +336,11 @@ DiskBar LayoutDiskBar(const DiskMap& map, int width, int min_box_width) {
     }
     for (const MapGap& gap : map.gaps) {
       if (gap.inside_extended && gap.start >= frame.start && gap.End() <= frame.end)
-        inside.push_back(FreeItem(gap, sector_size));
+        AddSpaceItems(map, gap.start, gap.End(), 1, true, inside);
+    }
+    for (const UnexaminedSpace& space : map.unexamined) {
+      if (space.start >= frame.start && space.End() <= frame.end)
+        inside.push_back(UnexaminedItem(map, space));
     }
     bar.has_logicals = bar.has_logicals || !inside.empty();
     Place(map, inside, frame.x, frame.width, min_box_width, bar);
@@ -283,7 +351,7 @@ DiskBar LayoutDiskBar(const DiskMap& map, int width, int min_box_width) {
         std::any_of(bar.legend.begin(), bar.legend.end(),
                     [&box](const BarLegendEntry& e) { return e.name == box.legend; });
     if (!known)
-      bar.legend.push_back({box.legend, box.colour});
+      bar.legend.push_back({box.legend, box.colour, box.kind});
   }
   return bar;
 }

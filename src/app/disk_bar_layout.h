@@ -16,10 +16,12 @@ std::vector<int> ProportionalWidths(const std::vector<uint64_t>& sizes, int tota
                                     int min_width);
 
 enum class BarBoxKind {
-  kPartition,  // a primary, GPT or logical partition
-  kExtended,   // the frame of an extended partition; its logicals are drawn in the row below
-  kFree,       // unallocated space of 1 MiB or more
-  kStructure,  // sectors of the tables themselves: MBR, EBR, GPT header and entry array
+  kPartition,   // a primary, GPT or logical partition
+  kExtended,    // the frame of an extended partition; its logicals are drawn in the row below
+  kFree,        // unallocated space of 1 MiB or more
+  kStructure,   // sectors of the tables themselves: MBR, EBR, GPT header and entry array
+  kUnexamined,  // inside an extended partition behind a cut chain: neither free nor known used
+  kLost,        // a file system no partition lists, found in free space or without a table
 };
 
 // One box of the drawn disk: where it is, what it stands for and what it says.
@@ -42,11 +44,14 @@ struct BarBox {
 struct BarLegendEntry {
   std::string name;
   Colour colour;
+  BarBoxKind kind = BarBoxKind::kPartition;  // drawn with the pattern of its kind
 };
 
 // The disk drawn as a bar of `width` pixels: the tables' own sectors, each partition as a box
 // proportional to its size but never narrower than `min_box_width`, unallocated space, and in
-// a second row the logical partitions of each extended partition below its box. Faults are
+// a second row the logical partitions of each extended partition below its box, with what a
+// cut chain left unexamined. File systems no partition lists are drawn where they lie, as lost
+// volumes, in place of the free space they take. Faults are
 // boxes with a fault text: partitions that overlap or end past the disk, a backup GPT missing
 // or damaged.
 struct DiskBar {

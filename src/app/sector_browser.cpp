@@ -36,7 +36,7 @@ bool SectorBrowser::GoTo(const std::string& text) {
   view_.ShowAddressError(address_error_);
   if (!address_error_.empty())
     return false;
-  Show(*choice.lba);
+  Show(*choice.lba, choice.gpt_header_place);
   return true;
 }
 
@@ -70,9 +70,9 @@ void SectorBrowser::GoToBookmark(size_t index) {
     Show(bookmarks_[index].lba);
 }
 
-void SectorBrowser::Show(uint64_t lba) {
+void SectorBrowser::Show(uint64_t lba, bool gpt_header_expected) {
   lba_ = lba;
-  const SectorPage page = ReadSectorPage(*disk_, map_, lba);
+  const SectorPage page = ReadSectorPage(*disk_, map_, lba, gpt_header_expected);
   view_.ShowSector(MakeSectorScreen(page, disk_->logical_sector_size, map_.sector_count));
 }
 

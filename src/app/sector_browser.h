@@ -33,7 +33,8 @@ class SectorBrowser {
   void OpenDrive(int drive_number);
 
   // Shows the sector the text names (ParseLba); false, with the reason shown, when it names
-  // none of this disk.
+  // none of this disk. "gpt" and "backup-gpt" show their sector as a GPT header whatever it
+  // holds, with the checks that fail.
   bool GoTo(const std::string& text);
   void First();
   void Previous();
@@ -48,7 +49,8 @@ class SectorBrowser {
   const std::vector<SectorBookmark>& Bookmarks() const { return bookmarks_; }
 
  private:
-  void Show(uint64_t lba);
+  // With `gpt_header_expected` the sector is shown as the GPT header that belongs there.
+  void Show(uint64_t lba, bool gpt_header_expected = false);
   uint64_t LastSector() const;
 
   SectorBrowserView& view_;

@@ -166,8 +166,10 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
       AddFirmwareEntries(options.drive, map, boot);
       document["boot"] = BootAnalysisJson(boot);
     }
-    if (pages)
+    if (pages) {
       document["sectors"] = SectorPagesJson(*pages, disk->logical_sector_size);
+      document["sector_range"] = SectorRangeJson(options, map, *pages);
+    }
   } else {
     document["error"] = "no drive " + std::to_string(options.drive);
     ExplainMissingDrive(err, options.drive);

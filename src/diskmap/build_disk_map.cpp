@@ -11,6 +11,7 @@
 #include "diskmap/disk_map_findings.h"
 #include "diskmap/disk_map_gaps.h"
 #include "diskmap/file_system_probe.h"
+#include "diskmap/lost_volume_search.h"
 #include "diskmap/partition_device_name.h"
 #include "partitions/extended_chain.h"
 #include "partitions/extended_chain_walk.h"
@@ -94,6 +95,8 @@ ChainEnd EndOf(const ExtendedChain& chain, uint64_t declared_end) {
       return ChainEnd::kLoop;
     case ChainStop::kLimit:
       return ChainEnd::kLimit;
+    case ChainStop::kNoSignature:
+      return ChainEnd::kNoSignature;
     case ChainStop::kReadError:
       break;
   }
@@ -114,14 +117,24 @@ void AddLogicalPartitions(const DiskContext& disk, uint32_t slot, const MbrSlot&
     map.chains.push_back(summary);
     return;
   }
+  // Its first record would be sector 0: the MBR read as its own extended boot record.
+  if (extended.start == 0) {
+    summary.end = ChainEnd::kStartsAtSectorZero;
+    map.chains.push_back(summary);
+    return;
+  }
   const uint64_t declared_end = uint64_t{extended.start} + extended.size;
   const uint64_t on_disk = std::min<uint64_t>(extended.size, sectors - extended.start);
   const ExtendedChain chain =
-      WalkExtendedChain(disk, extended.start, on_disk, static_cast<size_t>(kMaxChainTables));
+      WalkExtendedChain(disk, extended.start, on_disk,
+                        ChainWalkBounds{static_cast<size_t>(kMaxMapChainRecords), true});
   summary.records = chain.records.size();
   summary.end = EndOf(chain, declared_end);
   summary.stop_position = chain.stop_position;
   summary.read_error = chain.read_failure.error_number;
+  summary.disk_gone = chain.disk_gone;
+  if (chain.stop == ChainStop::kNoSignature)
+    summary.unsigned_records.push_back(chain.stop_position);
   for (const ExtendedBootRecord& record : chain.records) {
     if (record.signature != 0xAA55)
       summary.unsigned_records.push_back(record.position);
@@ -173,16 +186,26 @@ void AddGptPartitions(const GptCopy& copy, DiskMap& map) {
   }
 }
 
-// What could not be read goes into the map before its findings are made.
-void Finish(const DiskContext& disk, DiskMap& map) {
+// Free space, what lies in it, and what could not be read go into the map before its
+// findings are made.
+void Finish(const DiskContext& disk, DiskMap& map, SuperblockProber* blkid) {
+  // Free space is known only where a table was read.
+  if (map.sector_zero_error == 0 || map.gpt) {
+    map.gaps = FindGaps(map);
+    map.unexamined = FindUnexaminedSpace(map);
+  }
+  if (disk.unreadable->GoneError() == 0)
+    map.lost_volumes = FindLostVolumes(disk, map, blkid);
   map.unreadable = disk.unreadable->Ranges();
   map.unreadable_sectors = disk.unreadable->SectorCount();
   map.gone_error = disk.unreadable->GoneError();
   map.gone_at = disk.unreadable->GoneAt();
-  // Free space is known only where a table was read.
-  if (map.sector_zero_error == 0 || map.gpt)
-    map.gaps = FindGaps(map);
   AddDiskMapFindings(map);
+}
+
+bool HasProtectiveSlot(const DiskMap& map) {
+  return std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                     [](const MbrSlot& s) { return s.type == kProtectiveType; });
 }
 
 }  // namespace
@@ -209,7 +232,7 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
     // A drive that would not open, or went away, has nothing more to give; a bad sector 0
     // still leaves the GPT behind it to be found.
     if (read.open_failed || disk.unreadable->GoneError() != 0 || read.source_ended) {
-      Finish(disk, map);
+      Finish(disk, map, nullptr);
       return map;
     }
   } else {
@@ -220,10 +243,16 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
 
   GptTable gpt = ReadGptTable(disk);
   const bool gpt_present = gpt.primary.header || gpt.backup.header;
-  if (gpt_present)
+  // A disk that went away before its GPT was read may hold one: a protective MBR says so.
+  const int gone = disk.unreadable->GoneError();
+  const bool gpt_not_read = !gpt_present && gone != 0 && gpt.primary.read_error == gone &&
+                            map.sector_zero_error == 0 && HasProtectiveSlot(map);
+  if (gpt_present || gpt_not_read)
     map.gpt = std::move(gpt);
   if (map.sector_zero_error != 0) {
     map.table_kind = gpt_present ? TableKind::kGpt : TableKind::kUnknown;
+  } else if (gpt_not_read) {
+    map.table_kind = TableKind::kGpt;
   } else {
     map.table_kind = DecideTableKind(sector.data(), map, gpt_present);
   }
@@ -251,15 +280,18 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
       break;
   }
 
+  const std::unique_ptr<ReadSession> session =
+      map.partitions.empty() ? nullptr : disk.OpenReadSession();
   for (MapPartition& partition : map.partitions) {
     if (map.block_device)
       partition.device = PartitionDeviceName(map.location, partition.number);
     // Only a partition that starts on the disk has a boot record to read.
     if (partition.scheme != PartitionScheme::kExtended && partition.size > 0 &&
         SectorOnDisk(disk, partition.start))
-      partition.filesystem = ProbeFileSystem(disk, partition.start, partition.size, blkid);
+      partition.filesystem =
+          ProbeFileSystem(disk, partition.start, partition.size, blkid, session.get());
   }
-  Finish(disk, map);
+  Finish(disk, map, blkid);
   return map;
 }
 

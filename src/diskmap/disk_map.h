@@ -64,7 +64,9 @@ enum class ChainEnd {
   kLoop,
   kLimit,
   kReadError,
-  kStartPastDisk
+  kStartPastDisk,
+  kNoSignature,        // a record without the 55h AAh signature: the kernel stops there too
+  kStartsAtSectorZero  // not walked: its first record would be the MBR itself
 };
 
 // One extended partition's chain as walked: how many records, where it ended and why.
@@ -75,7 +77,28 @@ struct ChainSummary {
   ChainEnd end = ChainEnd::kLastRecord;
   uint64_t stop_position = 0;  // the record not read: repeated, outside, failed or over the limit
   int read_error = 0;
+  bool disk_gone = false;  // the record at stop_position was not read: the disk went away
   std::vector<uint64_t> unsigned_records;  // records without the 55h AAh signature
+
+  // The chain ends before its last record says so: what lies behind the stop is unknown.
+  bool Cut() const;
+};
+
+// Sectors of an extended partition that no walked record accounts for, behind a chain that
+// was cut: not known to be free, nor to hold anything.
+struct UnexaminedSpace {
+  uint64_t start = 0;
+  uint64_t size = 0;  // sectors, never 0
+  uint32_t slot = 0;  // the primary slot of the extended partition
+  uint64_t End() const { return start + size - 1; }
+};
+
+// A file system found where no partition of the table lies: in unallocated space, or on a
+// disk whose sector 0 holds no table.
+struct LostVolume {
+  uint64_t start = 0;
+  std::optional<uint64_t> sectors;  // as the file system says, when it says
+  FileSystemInfo filesystem;
 };
 
 // Unallocated space of at least this much is listed; less is what alignment leaves between
@@ -95,6 +118,13 @@ struct MapGap {
 
 // "ends at its last record", "stopped: a link back to sector 1234", ...
 std::string ChainEndText(const ChainSummary& chain);
+
+// Why the walk ended where it did, for a cut chain: "no signature 55h AAh", "could not be
+// read", "the disk went away", "over the limit of 65536 records", ...
+std::string ChainCutReason(const ChainSummary& chain);
+
+// The map walks chains of up to this many records, as fdisk lists them whole.
+constexpr uint64_t kMaxMapChainRecords = 65536;
 
 // Everything the map knows of one disk, decoded once; lines and JSON are made from it.
 struct DiskMap {
@@ -118,7 +148,9 @@ struct DiskMap {
   std::optional<FileSystemInfo> sector_zero_filesystem;  // a boot record at sector 0
 
   std::vector<MapPartition> partitions;
-  std::vector<MapGap> gaps;  // in order of sector, each of kMinGapBytes or more
+  std::vector<MapGap> gaps;                 // in order of sector, each of kMinGapBytes or more
+  std::vector<UnexaminedSpace> unexamined;  // in order of sector
+  std::vector<LostVolume> lost_volumes;     // in order of sector
   std::vector<Finding> findings;
 
   // What the disk could not be read at while the map was built, and whether it went away.
@@ -126,6 +158,12 @@ struct DiskMap {
   uint64_t unreadable_sectors = 0;
   int gone_error = 0;
   uint64_t gone_at = 0;
+
+  // Whether a read that failed with `error_number` failed because the disk had gone away:
+  // what it was to read is not known, neither there nor missing.
+  bool GoneBefore(int error_number) const { return gone_error != 0 && error_number == gone_error; }
+  // "the disk went away at sector 1234".
+  std::string GoneText() const;
 };
 
 }  // namespace bootlens

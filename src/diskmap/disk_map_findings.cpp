@@ -105,9 +105,20 @@ void CheckChains(DiskMap& map) {
             {chain.stop_position});
         break;
       case ChainEnd::kReadError:
-        Add(map, Severity::kError, "chain-read-error",
-            which + " " + ChainEndText(chain) + ": " + ErrnoText(chain.read_error) + ".",
-            {chain.stop_position}, chain.read_error);
+        // A record not read because the disk went away is the disk-gone finding's.
+        if (!chain.disk_gone) {
+          Add(map, Severity::kError, "chain-read-error",
+              which + " " + ChainEndText(chain) + ": " + ErrnoText(chain.read_error) + ".",
+              {chain.stop_position}, chain.read_error);
+        }
+        break;
+      case ChainEnd::kNoSignature:  // ebr-signature-missing below names the record
+        break;
+      case ChainEnd::kStartsAtSectorZero:
+        Add(map, Severity::kError, "extended-at-sector-zero",
+            "Extended partition " + std::to_string(chain.slot) +
+                " starts at sector 0, the MBR itself; its chain was not walked.",
+            {0});
         break;
     }
     if (!chain.unsigned_records.empty()) {
@@ -148,6 +159,9 @@ void CheckLogicalsInside(DiskMap& map) {
 
 void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
   const std::string name = CopyName(primary);
+  // Not read is not missing; the disk-gone finding says why.
+  if (!copy.header && map.GoneBefore(copy.read_error))
+    return;
   if (!copy.header) {
     if (copy.read_error != 0 && copy.read_error != ENXIO) {
       Add(map, Severity::kError, "gpt-header-unreadable",
@@ -186,7 +200,9 @@ void CheckGptCopy(DiskMap& map, const GptCopy& copy, bool primary) {
             Dec(h.entry_size) + " bytes; " + copy.array.bound + ".",
         {h.entries_lba});
   }
-  if (copy.array.read_error != 0) {
+  if (map.GoneBefore(copy.array.read_error)) {
+    // Not read: the disk-gone finding says so.
+  } else if (copy.array.read_error != 0) {
     Add(map, Severity::kError, "gpt-array-unreadable",
         "The " + name + " GPT entry array at sector " + Dec(h.entries_lba) +
             " could not be read: " + ErrnoText(copy.array.read_error) + ".",
@@ -310,7 +326,8 @@ void CheckGpt(DiskMap& map) {
     Add(map, Severity::kWarning, "gpt-from-backup",
         "The partitions are read from the backup GPT at sector " + Dec(gpt.backup.lba) + ".",
         {gpt.backup.lba});
-  } else if (gpt.source == GptSource::kNone) {
+  } else if (gpt.source == GptSource::kNone && !map.GoneBefore(gpt.primary.read_error) &&
+             !map.GoneBefore(gpt.backup.read_error)) {
     Add(map, Severity::kError, "gpt-unusable",
         "Neither GPT header is valid; no GPT partition is listed.", {1});
   }
@@ -357,6 +374,78 @@ void CheckFileSystem(DiskMap& map, const MapPartition& p, const FileSystemInfo& 
             ".",
         {p.start});
   }
+}
+
+// The space behind a cut chain is said to be unknown, once a chain.
+void CheckUnexamined(DiskMap& map) {
+  for (const ChainSummary& chain : map.chains) {
+    uint64_t sectors = 0;
+    std::vector<uint64_t> named;
+    for (const UnexaminedSpace& space : map.unexamined) {
+      if (space.slot != chain.slot)
+        continue;
+      sectors += space.size;
+      if (named.size() < 16)
+        named.push_back(space.start);
+    }
+    if (sectors == 0)
+      continue;
+    const std::string ends = chain.end == ChainEnd::kStartsAtSectorZero
+                                 ? "was not walked"
+                                 : "ends at sector " + Dec(chain.stop_position);
+    Add(map, Severity::kWarning, "chain-not-examined",
+        "The chain of extended partition " + std::to_string(chain.slot) + " " + ends + " (" +
+            ChainCutReason(chain) + "): " + Dec(sectors) +
+            " sectors of the extended partition were not examined; logical partitions may lie "
+            "there.",
+        std::move(named));
+  }
+}
+
+std::string LostVolumeNames(const std::vector<const LostVolume*>& volumes) {
+  std::string names;
+  for (size_t i = 0; i < volumes.size() && i < 16; ++i)
+    names += (names.empty() ? "" : ", ") + Dec(volumes[i]->start) + " (" +
+             volumes[i]->filesystem.type + ")";
+  if (volumes.size() > 16)
+    names += " and " + Dec(uint64_t{volumes.size() - 16}) + " more";
+  return names;
+}
+
+std::vector<uint64_t> LostVolumeStarts(const std::vector<const LostVolume*>& volumes) {
+  std::vector<uint64_t> starts;
+  for (size_t i = 0; i < volumes.size() && i < 16; ++i)
+    starts.push_back(volumes[i]->start);
+  return starts;
+}
+
+// File systems where the table lists none: a lost table, or partitions lost from one.
+void CheckLostVolumes(DiskMap& map) {
+  if (map.lost_volumes.empty())
+    return;
+  std::vector<const LostVolume*> all;
+  for (const LostVolume& volume : map.lost_volumes)
+    all.push_back(&volume);
+  const std::string where =
+      all.size() == 1 ? "a file system starts at sector " : "file systems start at sectors ";
+  const bool no_table =
+      !map.gpt && (map.table_kind == TableKind::kBlank || map.table_kind == TableKind::kUnknown);
+  if (no_table) {
+    const std::string sector_zero = map.table_kind == TableKind::kBlank
+                                        ? "Sector 0 is blank"
+                                        : "Sector 0 holds no boot signature 55h AAh";
+    Add(map, Severity::kWarning, "partition-table-lost",
+        sector_zero + " yet " + where + LostVolumeNames(all) +
+            ": the partition table was lost. --scan (the Search tab) proposes one from what it "
+            "finds; nothing is written.",
+        LostVolumeStarts(all));
+    return;
+  }
+  Add(map, Severity::kWarning, "volume-in-free-space",
+      "In space no partition takes, " + where + LostVolumeNames(all) +
+          ": a partition lost from the table? --scan (the Search tab) proposes partitions for "
+          "it; nothing is written.",
+      LostVolumeStarts(all));
 }
 
 // Every sector that failed is named: by the structure it holds where a finding above did not
@@ -442,6 +531,8 @@ void AddDiskMapFindings(DiskMap& map) {
       CheckFileSystem(map, p, *p.filesystem);
   }
   AddAlignmentFindings(map);
+  CheckUnexamined(map);
+  CheckLostVolumes(map);
   CheckReadState(map);
 }
 

@@ -54,6 +54,53 @@ std::optional<Extent> UsableSectors(const DiskMap& map) {
   return std::nullopt;
 }
 
+// The chain the map walked for the extended partition `extended`; nullptr when none.
+const ChainSummary* ChainOf(const DiskMap& map, const MapPartition& extended) {
+  for (const ChainSummary& chain : map.chains) {
+    if (chain.slot == extended.number)
+      return &chain;
+  }
+  return nullptr;
+}
+
+// The runs of each extended partition that no record or logical partition takes, of
+// `min_sectors` or more; `cut` picks the partitions whose chain was (or was not) cut.
+void AddInsideRuns(const DiskMap& map, const Extent& usable, uint64_t min_sectors, bool cut,
+                   std::vector<MapGap>& runs) {
+  for (const MapPartition& extended : map.partitions) {
+    if (extended.scheme != PartitionScheme::kExtended || extended.size == 0 ||
+        extended.start > usable.second)
+      continue;
+    const ChainSummary* chain = ChainOf(map, extended);
+    if ((chain != nullptr && chain->Cut()) != cut)
+      continue;
+    std::vector<Extent> inside;
+    for (const MapPartition& p : map.partitions) {
+      if (p.scheme != PartitionScheme::kLogical || p.table_sector < extended.start ||
+          p.table_sector > extended.End())
+        continue;
+      inside.emplace_back(p.table_sector, p.table_sector);
+      if (p.size > 0)
+        inside.emplace_back(p.start, p.End());
+    }
+    const uint64_t first = std::max(extended.start, usable.first);
+    const uint64_t last = std::min(extended.End(), usable.second);
+    if (first > last)
+      continue;
+    if (!cut) {
+      AddFreeRuns(std::move(inside), first, last, min_sectors, true, runs);
+      continue;
+    }
+    // From the record the walk stopped at on, the rest is unknown however few its sectors.
+    std::vector<MapGap> found;
+    AddFreeRuns(std::move(inside), first, last, 1, true, found);
+    for (const MapGap& run : found) {
+      if (run.size >= min_sectors || run.End() >= chain->stop_position)
+        runs.push_back(run);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<MapGap> FindGaps(const DiskMap& map) {
@@ -70,26 +117,35 @@ std::vector<MapGap> FindGaps(const DiskMap& map) {
       top.emplace_back(p.start, p.End());
   }
   AddFreeRuns(top, usable->first, usable->second, min_sectors, false, gaps);
-
-  for (const MapPartition& extended : map.partitions) {
-    if (extended.scheme != PartitionScheme::kExtended || extended.size == 0 ||
-        extended.start > usable->second)
-      continue;
-    std::vector<Extent> inside;
-    for (const MapPartition& p : map.partitions) {
-      if (p.scheme != PartitionScheme::kLogical || p.table_sector < extended.start ||
-          p.table_sector > extended.End())
-        continue;
-      inside.emplace_back(p.table_sector, p.table_sector);
-      if (p.size > 0)
-        inside.emplace_back(p.start, p.End());
-    }
-    AddFreeRuns(std::move(inside), extended.start, std::min(extended.End(), usable->second),
-                min_sectors, true, gaps);
-  }
+  // Inside an extended partition whose chain was cut nothing is known to be free.
+  AddInsideRuns(map, *usable, min_sectors, false, gaps);
   std::sort(gaps.begin(), gaps.end(),
             [](const MapGap& a, const MapGap& b) { return a.start < b.start; });
   return gaps;
+}
+
+std::vector<UnexaminedSpace> FindUnexaminedSpace(const DiskMap& map) {
+  std::vector<UnexaminedSpace> spaces;
+  if (map.size_error != 0 || map.sector_count == 0 || map.sector_zero_error != 0)
+    return spaces;
+  const std::optional<Extent> usable = UsableSectors(map);
+  if (!usable)
+    return spaces;
+  const uint64_t min_sectors = std::max<uint64_t>(kMinGapBytes / map.logical_sector_size, 1);
+  std::vector<MapGap> runs;
+  AddInsideRuns(map, *usable, min_sectors, true, runs);
+  for (const MapGap& run : runs) {
+    const MapPartition* extended = nullptr;
+    for (const MapPartition& p : map.partitions) {
+      if (p.scheme == PartitionScheme::kExtended && p.size > 0 && run.start >= p.start &&
+          run.End() <= p.End())
+        extended = &p;
+    }
+    spaces.push_back({run.start, run.size, extended != nullptr ? extended->number : 0});
+  }
+  std::sort(spaces.begin(), spaces.end(),
+            [](const UnexaminedSpace& a, const UnexaminedSpace& b) { return a.start < b.start; });
+  return spaces;
 }
 
 }  // namespace bootlens

@@ -44,6 +44,8 @@ json FileSystemJson(const FileSystemInfo& fs) {
     j["read_error"] = ErrorJson(fs.read_error);
     j["read_error"]["sector"] = fs.read_sector;
   }
+  if (fs.disk_gone)
+    j["not_read"] = "the disk went away";
   return j;
 }
 
@@ -65,10 +67,16 @@ json PartitionJson(const MapPartition& p) {
   return j;
 }
 
-json GptCopyJson(const GptCopy& copy) {
+json GptCopyJson(const DiskMap& map, const GptCopy& copy) {
   json j = {{"lba", copy.lba}};
   if (copy.read_error != 0)
     j["read_error"] = ErrorJson(copy.read_error);
+  if (!copy.header && map.GoneBefore(copy.read_error)) {
+    // Neither present nor absent: nobody looked.
+    j["present"] = nullptr;
+    j["not_read"] = map.GoneText();
+    return j;
+  }
   if (!copy.header) {
     j["present"] = false;
     return j;
@@ -96,6 +104,8 @@ json GptCopyJson(const GptCopy& copy) {
     array["bound"] = copy.array.bound;
   if (copy.array.read_error != 0)
     array["read_error"] = ErrorJson(copy.array.read_error);
+  if (map.GoneBefore(copy.array.read_error))
+    array["not_read"] = map.GoneText();
   j["array"] = array;
   return j;
 }
@@ -132,9 +142,12 @@ json TableJson(const DiskMap& map) {
                       {"base", chain.base},
                       {"records", chain.records},
                       {"stop", ChainEndText(chain)},
-                      {"stop_sector", chain.stop_position}});
+                      {"stop_sector", chain.stop_position},
+                      {"cut", chain.Cut()}});
     if (chain.read_error != 0)
       chains.back()["read_error"] = ErrorJson(chain.read_error);
+    if (chain.disk_gone)
+      chains.back()["not_read"] = "the disk went away";
   }
   j["chains"] = chains;
   return j;
@@ -173,12 +186,14 @@ json DiskMapJson(const DiskMap& map) {
   if (map.sector_zero_error != 0) {
     j["sector_zero_error"] = ErrorJson(map.sector_zero_error);
     j["sector_zero_error"]["open_failed"] = map.open_failed;
+    if (map.GoneBefore(map.sector_zero_error))
+      j["sector_zero_error"]["not_read"] = map.GoneText();
   }
   j["table"] = TableJson(map);
   if (map.gpt) {
     j["gpt"] = {{"source", GptSourceText(map.gpt->source)},
-                {"primary", GptCopyJson(map.gpt->primary)},
-                {"backup", GptCopyJson(map.gpt->backup)}};
+                {"primary", GptCopyJson(map, map.gpt->primary)},
+                {"backup", GptCopyJson(map, map.gpt->backup)}};
   } else {
     j["gpt"] = nullptr;
   }
@@ -197,6 +212,31 @@ json DiskMapJson(const DiskMap& map) {
                     {"inside_extended", gap.inside_extended}});
   }
   j["gaps"] = std::move(gaps);
+  json unexamined = json::array();
+  for (const UnexaminedSpace& space : map.unexamined) {
+    json entry = {{"start", space.start},
+                  {"end", space.End()},
+                  {"size", space.size},
+                  {"size_bytes", space.size * map.logical_sector_size},
+                  {"extended_slot", space.slot}};
+    for (const ChainSummary& chain : map.chains) {
+      if (chain.slot == space.slot) {
+        entry["chain_stop_sector"] = chain.stop_position;
+        entry["reason"] = ChainCutReason(chain);
+      }
+    }
+    unexamined.push_back(std::move(entry));
+  }
+  j["unexamined"] = std::move(unexamined);
+  json lost = json::array();
+  for (const LostVolume& volume : map.lost_volumes) {
+    json entry = {{"start", volume.start}, {"filesystem", FileSystemJson(volume.filesystem)}};
+    entry["sectors"] = volume.sectors ? json(*volume.sectors) : json(nullptr);
+    entry["end"] = volume.sectors && *volume.sectors > 0 ? json(volume.start + *volume.sectors - 1)
+                                                         : json(nullptr);
+    lost.push_back(std::move(entry));
+  }
+  j["lost_volumes"] = std::move(lost);
   json findings = json::array();
   for (const Finding& f : map.findings)
     findings.push_back(FindingJson(f));

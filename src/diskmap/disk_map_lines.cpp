@@ -58,9 +58,14 @@ std::string CrcText(uint32_t stored, bool ok) {
   return "CRC32 " + Hex(stored, 8) + "h " + (ok ? "ok" : "wrong");
 }
 
-void AddGptCopyLines(std::vector<std::string>& lines, const GptCopy& copy,
+void AddGptCopyLines(std::vector<std::string>& lines, const DiskMap& map, const GptCopy& copy,
                      const std::string& name) {
   const std::string indent(14, ' ');
+  if (!copy.header && map.GoneBefore(copy.read_error)) {
+    lines.push_back(Padded("GPT " + name, 12) + ": sector " + Dec(copy.lba) + " not read (" +
+                    map.GoneText() + ")");
+    return;
+  }
   if (!copy.header) {
     // ENXIO: the sector lies past the disk, so there is nothing to have failed reading.
     lines.push_back(
@@ -84,6 +89,8 @@ void AddGptCopyLines(std::vector<std::string>& lines, const GptCopy& copy,
                       " x " + Dec(h.entry_size) + " bytes, ";
   if (copy.array.crc_checked) {
     array += CrcText(h.entries_crc, copy.array.crc_ok);
+  } else if (map.GoneBefore(copy.array.read_error)) {
+    array += "not read (" + map.GoneText() + ")";
   } else if (copy.array.read_error != 0) {
     array += "unreadable: " + ErrnoText(copy.array.read_error);
   } else {
@@ -130,8 +137,9 @@ std::vector<std::string> PartitionCells(const MapPartition& p, uint32_t logical_
           p.type_name.empty() ? "-" : p.type_name,
           p.flags.empty() ? "-" : Join(p.flags, ","),
           p.name.empty() ? "-" : p.name,
-          p.filesystem && p.filesystem->Found()    ? FileSystemSummary(*p.filesystem)
-          : p.scheme == PartitionScheme::kExtended ? "(extended)"
+          p.filesystem && p.filesystem->Found()     ? FileSystemSummary(*p.filesystem)
+          : p.scheme == PartitionScheme::kExtended  ? "(extended)"
+          : p.filesystem && p.filesystem->disk_gone ? "not read (the disk went away)"
           : p.filesystem && p.filesystem->read_error != 0
               ? "unreadable (" + ErrnoText(p.filesystem->read_error) + ")"
               : "-"};
@@ -145,6 +153,11 @@ std::string FileSystemSummary(const FileSystemInfo& fs) {
 
 std::vector<std::string> FileSystemLines(const FileSystemInfo& fs) {
   std::vector<std::string> lines;
+  if (fs.disk_gone) {
+    lines.push_back("boot record at sector " + Dec(fs.read_sector) +
+                    " not read: the disk went away");
+    return lines;
+  }
   lines.push_back(fs.Found() ? FileSystemSummary(fs) : "no file system recognised");
   if (fs.read_error != 0)
     lines.push_back("  (boot record unreadable at sector " + Dec(fs.read_sector) + ": " +
@@ -159,6 +172,29 @@ std::vector<std::string> FileSystemLines(const FileSystemInfo& fs) {
   for (const auto& field : fs.fields)
     lines.push_back("    " + Padded(field.name, width) + " : " + field.value);
   return lines;
+}
+
+std::string UnexaminedLine(const DiskMap& map, const UnexaminedSpace& space) {
+  std::string ends = "chain not walked";
+  for (const ChainSummary& chain : map.chains) {
+    if (chain.slot == space.slot && chain.end != ChainEnd::kStartsAtSectorZero)
+      ends = "chain ends at sector " + Dec(chain.stop_position);
+    if (chain.slot == space.slot)
+      ends += ": " + ChainCutReason(chain);
+  }
+  return Padded("Unexamined", 12) + ": sectors " + Dec(space.start) + " to " + Dec(space.End()) +
+         ", " + Dec(space.size) + " sectors (" + IecSize(space.size * map.logical_sector_size) +
+         "), inside extended partition " + std::to_string(space.slot) + ", not examined (" + ends +
+         ")";
+}
+
+std::string LostVolumeLine(const DiskMap& map, const LostVolume& volume) {
+  const std::string size = volume.sectors
+                               ? Dec(*volume.sectors) + " sectors (" +
+                                     IecSize(*volume.sectors * map.logical_sector_size) + ")"
+                               : std::string("size unknown");
+  return Padded("Lost volume", 12) + ": sector " + Dec(volume.start) + ", " + size + ", " +
+         FileSystemSummary(volume.filesystem);
 }
 
 std::string FindingLine(const Finding& finding) {
@@ -187,6 +223,8 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
   if (map.open_failed) {
     lines.push_back(Padded("Table", 12) + ": not read, the disk could not be opened (" +
                     ErrnoText(map.sector_zero_error) + ")");
+  } else if (map.GoneBefore(map.sector_zero_error)) {
+    lines.push_back(Padded("Table", 12) + ": not read (" + map.GoneText() + ")");
   } else if (map.sector_zero_error != 0) {
     lines.push_back(Padded("Table", 12) + ": sector 0 unreadable (" +
                     ErrnoText(map.sector_zero_error) + ")" +
@@ -199,8 +237,8 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
                                        : std::string("no boot signature")));
   }
   if (map.gpt) {
-    AddGptCopyLines(lines, map.gpt->primary, "primary");
-    AddGptCopyLines(lines, map.gpt->backup, "backup");
+    AddGptCopyLines(lines, map, map.gpt->primary, "primary");
+    AddGptCopyLines(lines, map, map.gpt->backup, "backup");
   }
   for (const ChainSummary& chain : map.chains) {
     lines.push_back(Padded("Chain", 12) + ": extended partition " + std::to_string(chain.slot) +
@@ -213,6 +251,10 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
                     IecSize(gap.size * map.logical_sector_size) + ")" +
                     (gap.inside_extended ? ", inside the extended partition" : ""));
   }
+  for (const UnexaminedSpace& space : map.unexamined)
+    lines.push_back(UnexaminedLine(map, space));
+  for (const LostVolume& volume : map.lost_volumes)
+    lines.push_back(LostVolumeLine(map, volume));
 
   lines.push_back("");
   std::vector<std::vector<std::string>> rows = {PartitionColumnTitles()};

@@ -22,6 +22,12 @@ std::string FileSystemSummary(const FileSystemInfo& fs);
 // The file-system lines of one partition: the summary, then "  name : value" per field.
 std::vector<std::string> FileSystemLines(const FileSystemInfo& fs);
 
+// "Unexamined  : sectors 28672 to 131071, ... not examined (chain ends at sector 28672: ...)".
+std::string UnexaminedLine(const DiskMap& map, const UnexaminedSpace& space);
+
+// "Lost volume : sector 2048, 8192 sectors (4 MiB), vfat FAT16 "DATA" 1234-ABCD".
+std::string LostVolumeLine(const DiskMap& map, const LostVolume& volume);
+
 // "error  gpt-header-crc  The primary ... (sectors 1)".
 std::string FindingLine(const Finding& finding);
 

@@ -34,11 +34,42 @@ std::string ChainEndText(const ChainSummary& chain) {
     case ChainEnd::kLimit:
       return "stopped after " + std::to_string(chain.records) + " records, at sector " + at;
     case ChainEnd::kReadError:
+      if (chain.disk_gone)
+        return "stopped: the record at sector " + at + " was not read, the disk went away";
       return "stopped: the record at sector " + at + " could not be read";
     case ChainEnd::kStartPastDisk:
       return "not walked: the extended partition starts past the end of the disk";
+    case ChainEnd::kNoSignature:
+      return "stopped: the record at sector " + at + " has no signature 55h AAh";
+    case ChainEnd::kStartsAtSectorZero:
+      return "not walked: the extended partition starts at sector 0, the MBR itself";
   }
   return "";
+}
+
+bool ChainSummary::Cut() const {
+  return end == ChainEnd::kReadError || end == ChainEnd::kLimit || end == ChainEnd::kNoSignature ||
+         end == ChainEnd::kStartsAtSectorZero;
+}
+
+std::string ChainCutReason(const ChainSummary& chain) {
+  switch (chain.end) {
+    case ChainEnd::kReadError:
+      return chain.disk_gone ? "the disk went away" : "the record could not be read";
+    case ChainEnd::kLimit:
+      return "the map reads no more than " + std::to_string(kMaxMapChainRecords) + " records";
+    case ChainEnd::kNoSignature:
+      return "the record has no signature 55h AAh";
+    case ChainEnd::kStartsAtSectorZero:
+      return "the extended partition starts at sector 0, the MBR itself";
+    default:
+      break;
+  }
+  return ChainEndText(chain);
+}
+
+std::string DiskMap::GoneText() const {
+  return "the disk went away at sector " + std::to_string(gone_at);
 }
 
 std::string PartitionSchemeText(PartitionScheme scheme) {

@@ -26,6 +26,7 @@ struct FileSystemInfo {
   std::string probe_note;               // why libblkid gave no answer, when it did not
   int read_error = 0;                   // errno of reading the boot record at the start
   uint64_t read_sector = 0;             // the sector that read_error is about
+  bool disk_gone = false;               // read_error: the disk had gone away, nothing was read
 
   // What the boot record says that the checks compare with the table; unset when no decoder
   // applied or the record does not say. Sectors are the disk's logical sectors.

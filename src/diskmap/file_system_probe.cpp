@@ -59,13 +59,15 @@ void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
 }  // namespace
 
 FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t size,
-                               SuperblockProber* prober) {
+                               SuperblockProber* prober, ReadSession* session) {
   FileSystemInfo info;
   SectorBuffer first{};
-  const RawReadResult read = disk.ReadSectors(start, first);
+  const RawReadResult read = session != nullptr ? disk.ReadSectors(*session, start, first)
+                                                : disk.ReadSectors(start, first);
   if (read.error_number != 0) {
     info.read_error = read.error_number;
     info.read_sector = start;
+    info.disk_gone = disk.unreadable->GoneError() != 0;
   } else if (!DescribeExfat(disk, start, first, info)) {
     DescribeFatOrNtfs(disk, start, first, info);
   }

@@ -13,7 +13,9 @@ class SuperblockProber;
 // when it is FAT, NTFS or exFAT, and libblkid's superblock probe of the range through
 // `prober` when there is one (device nodes and image files). The range is cut at the end of
 // the disk.
+// `session`, when given, reads the first sector: one open for the thousands of partitions of
+// a long chain.
 FileSystemInfo ProbeFileSystem(const DiskContext& disk, uint64_t start, uint64_t size,
-                               SuperblockProber* prober);
+                               SuperblockProber* prober, ReadSession* session = nullptr);
 
 }  // namespace bootlens

@@ -82,6 +82,7 @@ int32_t ShowExtendedPartitionChain(TextPane& pane, const DiskContext& disk,
       break;
     case ChainStop::kLastRecord:
     case ChainStop::kLinkOutside:
+    case ChainStop::kNoSignature:  // this walk does not stop there
       break;
   }
   pane.Append("-- PartitionTable  END --");

@@ -26,6 +26,7 @@ enum class ChainStop {
   kLoop,         // a link back to a record already read
   kLimit,        // the caller's bound on the number of records
   kReadError,    // a record could not be read
+  kNoSignature,  // a record without the 55h AAh signature, when the caller asks to stop there
 };
 
 // The records of one extended partition in chain order, and why the walk ended there.
@@ -36,6 +37,14 @@ struct ExtendedChain {
   ChainStop stop = ChainStop::kLastRecord;
   uint64_t stop_position = 0;  // the record not read: the repeated, failed or over-limit one
   RawReadResult read_failure;  // with kReadError
+  bool disk_gone = false;      // with kReadError: the disk went away, the record was never read
+};
+
+// How far a walk may go.
+struct ChainWalkBounds {
+  size_t max_records = 0;
+  // Stop at a record without the signature, as the kernel does: its links cannot be trusted.
+  bool stop_at_unsigned = false;
 };
 
 // Walks the chain of the extended partition that starts at `base` and spans `size` sectors,
@@ -44,5 +53,10 @@ struct ExtendedChain {
 // records are read and the chain goes on. What was read is kept.
 ExtendedChain WalkExtendedChain(const DiskContext& disk, uint64_t base, uint64_t size,
                                 size_t max_records);
+
+// The same walk within `bounds`; with stop_at_unsigned, a record without the signature is not
+// kept and ends the walk (kNoSignature, its sector the stop position).
+ExtendedChain WalkExtendedChain(const DiskContext& disk, uint64_t base, uint64_t size,
+                                const ChainWalkBounds& bounds);
 
 }  // namespace bootlens

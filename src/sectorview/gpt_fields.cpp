@@ -1,7 +1,10 @@
 #include "sectorview/gpt_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "diskio/little_endian.h"
 #include "diskmap/disk_map_lines.h"
@@ -94,6 +97,30 @@ SectorStructure GptHeaderFields(const SectorPlace& place, std::span<const uint8_
                    copy->array.crc_ok,
                    copy->array.crc_ok ? "matches the array"
                                       : "computed " + HexValue(copy->array.computed_crc, 8));
+  }
+  return structure;
+}
+
+SectorStructure ExpectedGptHeaderFields(const SectorPlace& place, std::span<const uint8_t> sector) {
+  constexpr std::string_view kSignature = "EFI PART";
+  const std::span<const uint8_t> found = sector.first(kSignature.size());
+  if (std::equal(found.begin(), found.end(), kSignature.begin()))
+    return GptHeaderFields(place, sector);
+  // The fields are decoded as if the signature were there, and its absence shown.
+  std::vector<uint8_t> signed_copy(sector.begin(), sector.end());
+  std::copy(kSignature.begin(), kSignature.end(), signed_copy.begin());
+  SectorStructure structure = GptHeaderFields(place, signed_copy);
+  structure.name += ", no signature";
+  for (StructureField& field : structure.fields) {
+    if (field.name == "Signature") {
+      field.raw.assign(found.begin(), found.end());
+      field.value = BytesText(found);
+      field.check = FieldCheck::kFailed;
+      field.check_note = "\"EFI PART\" expected: no GPT header here";
+    } else if (field.name == "HeaderCRC32") {
+      field.check = FieldCheck::kNone;
+      field.check_note = "not computed: no signature";
+    }
   }
   return structure;
 }

@@ -14,6 +14,11 @@ namespace bootlens {
 // checked against the disk, and the array's CRC as the map computed it for this copy.
 SectorStructure GptHeaderFields(const SectorPlace& place, std::span<const uint8_t> sector);
 
+// What sits where a GPT header belongs (sector 1, or the backup's place), asked for by name:
+// a header as GptHeaderFields shows it, or, without the "EFI PART" signature, the same fields
+// decoded from the bytes there with the signature failed and the CRC not computed.
+SectorStructure ExpectedGptHeaderFields(const SectorPlace& place, std::span<const uint8_t> sector);
+
 // Whether a header declares an array of entries that can be read: some, of 128 bytes or more.
 bool HoldsEntries(const GptHeader& header);
 

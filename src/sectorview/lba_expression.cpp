@@ -37,6 +37,10 @@ LbaChoice Found(uint64_t lba) {
   return {lba, ""};
 }
 
+LbaChoice GptHeaderPlace(uint64_t lba) {
+  return {lba, "", true};
+}
+
 LbaChoice Refused(const std::string& error) {
   return {std::nullopt, error};
 }
@@ -86,15 +90,17 @@ LbaChoice ParseSingle(const std::string& text, const DiskMap& map) {
     return Refused("no sector given");
   if (word == "mbr")
     return Found(0);
-  if (word == "gpt") {
-    if (!map.gpt || !map.gpt->primary.header)
-      return Refused("the disk has no GPT header in sector 1");
-    return Found(map.gpt->primary.lba);
-  }
+  // The places GPT headers belong are named whether or not a valid header lies there.
+  if (word == "gpt")
+    return GptHeaderPlace(1);
   if (word == "backup-gpt") {
-    if (!map.gpt || !map.gpt->backup.header)
-      return Refused("the disk has no backup GPT header");
-    return Found(map.gpt->backup.lba);
+    if (map.gpt && map.gpt->backup.header)
+      return GptHeaderPlace(map.gpt->backup.lba);
+    if (map.size_error != 0)
+      return Refused("the disk's size is unknown: it has no last sector for a backup GPT header");
+    if (map.sector_count < 2)
+      return Refused("the disk has no sector after sector 0 for a backup GPT header");
+    return GptHeaderPlace(map.sector_count - 1);
   }
   if (word.rfind("ebr", 0) == 0)
     return ExtendedBootRecord(map, word.substr(3));

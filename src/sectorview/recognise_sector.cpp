@@ -56,8 +56,7 @@ SectorStructure RecogniseSector(const SectorPlace& place, std::span<const uint8_
   const DiskMap& map = place.map;
   if (place.lba == 0 && IsMasterBootRecord(map))
     return MbrFields(place, sector);
-  const std::vector<uint64_t> records = ExtendedBootRecords(map);
-  if (place.lba != 0 && std::find(records.begin(), records.end(), place.lba) != records.end())
+  if (place.lba != 0 && HoldsExtendedBootRecord(map, place.lba))
     return EbrFields(place, sector);
   if (std::memcmp(sector.data(), "EFI PART", 8) == 0)
     return GptHeaderFields(place, sector);

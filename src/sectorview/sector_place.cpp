@@ -1,6 +1,7 @@
 #include "sectorview/sector_place.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace bootlens {
 
@@ -18,12 +19,19 @@ const MapPartition* PartitionHolding(const DiskMap& map, uint64_t lba) {
 
 std::vector<uint64_t> ExtendedBootRecords(const DiskMap& map) {
   std::vector<uint64_t> records;
+  // A chain lists up to 65536 records: a search of the list for each would cost 2^32 steps.
+  std::unordered_set<uint64_t> seen;
   for (const MapPartition& partition : map.partitions) {
-    if (partition.scheme == PartitionScheme::kLogical &&
-        std::find(records.begin(), records.end(), partition.table_sector) == records.end())
+    if (partition.scheme == PartitionScheme::kLogical && seen.insert(partition.table_sector).second)
       records.push_back(partition.table_sector);
   }
   return records;
+}
+
+bool HoldsExtendedBootRecord(const DiskMap& map, uint64_t lba) {
+  return std::any_of(map.partitions.begin(), map.partitions.end(), [lba](const MapPartition& p) {
+    return p.scheme == PartitionScheme::kLogical && p.table_sector == lba;
+  });
 }
 
 }  // namespace bootlens

@@ -23,4 +23,8 @@ const MapPartition* PartitionHolding(const DiskMap& map, uint64_t lba);
 // The extended boot records the map walked, in chain order.
 std::vector<uint64_t> ExtendedBootRecords(const DiskMap& map);
 
+// Whether the map walked an extended boot record at `lba`: one look at each partition, no list
+// built, for a page of a chain of thousands.
+bool HoldsExtendedBootRecord(const DiskMap& map, uint64_t lba);
+
 }  // namespace bootlens

@@ -118,6 +118,53 @@ class DiskBarTest : public QObject {
     }
     QCOMPARE(faults, 2);
   }
+
+  // Space behind a cut chain is hatched grey, a file system no partition lists dotted in its
+  // own colour: neither is drawn as free.
+  void unexaminedSpaceIsHatchedAndLostVolumesDotted() {
+    if (!test::HaveTool("mkfs.vfat"))
+      QSKIP("mkfs.vfat is not installed");
+    const auto path = dir_.path() / "cut.img";
+    // The extended partition's first record is all zero: its chain is cut at once. The gap
+    // after it holds a FAT file system at its first sector.
+    test::WriteImage(path,
+                     test::MbrDisk({{.type = 0x05, .start = 2048, .size = 4096}}, 16384).bytes());
+    const auto volume = dir_.path() / "volume.img";
+    QCOMPARE(test::RunCommand("mkfs.vfat -C '" + volume.string() + "' 2048 >/dev/null && dd if='" +
+                              volume.string() + "' of='" + path.string() +
+                              "' bs=512 seek=6144 conv=notrunc status=none"),
+             0);
+    DiskBarWidget& bar = OpenDiskMap(path.string());
+    const QImage picture = bar.grab().toImage();
+    const DiskBar& layout = bar.Bar();
+    auto pixels_of = [&](size_t index, const QColor& colour) {
+      const QRect r = bar.BoxRect(index).adjusted(2, 2, -2, -2);
+      int count = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+          count += picture.pixelColor(x, y) == colour ? 1 : 0;
+      }
+      return count;
+    };
+    int unexamined = 0;
+    int lost = 0;
+    for (size_t i = 0; i < layout.boxes.size(); ++i) {
+      const BarBox& box = layout.boxes[i];
+      if (box.kind == BarBoxKind::kUnexamined) {
+        ++unexamined;
+        QVERIFY2(pixels_of(i, QColor(110, 110, 110)) > 10, box.tooltip.c_str());
+      }
+      if (box.kind == BarBoxKind::kLost) {
+        ++lost;
+        QCOMPARE(box.start, uint64_t{6144});
+        QVERIFY2(pixels_of(i, QColor(170, 90, 0)) > 10, box.tooltip.c_str());
+      }
+      QVERIFY2(box.kind != BarBoxKind::kFree || box.start > 6144 + 2047 || box.end < 6144,
+               box.tooltip.c_str());
+    }
+    QCOMPARE(unexamined, 1);
+    QCOMPARE(lost, 1);
+  }
 };
 
 }  // namespace bootlens

@@ -187,6 +187,43 @@ class SectorsPageTest : public QObject {
     QVERIFY(hex->extraSelections().size() >= 2 * table->rowCount() - 2);
   }
 
+  // On a disk without a GPT, gpt and backup-gpt still go to sector 1 and the last sector and
+  // show them as the header that belongs there, its signature failed; a plain address there
+  // shows what the sector holds.
+  void gptPlacesAreShownWithoutAHeader() {
+    catalogue_.emplace(DriveCatalogue::FromPaths({test::SampleImagePath()}));
+    MainWindow& w = OpenSectorsPage();
+    const DiskMap map = BuildDiskMap(*ActiveCatalogue().OpenContext(0));
+    const QString last = QString::number(map.sector_count - 1);
+    struct Case {
+      QString address;
+      QString heading_end;
+      bool signature_row;
+    };
+    const Case cases[] = {
+        {QStringLiteral("gpt"), QStringLiteral(": GPT header, no signature"), true},
+        {QStringLiteral("backup-gpt"), QStringLiteral(": GPT backup header, no signature"), true},
+        {QStringLiteral("1"), QStringLiteral(": no structure recognised"), false},
+    };
+    auto* table = test::Control<QTableWidget>(w, "TableSectorFields");
+    auto* error = test::Control<QLabel>(w, "LabelSectorAddressError");
+    for (const Case& c : cases) {
+      GoTo(c.address);
+      QVERIFY2(!error->isVisible(), qPrintable(c.address + ": " + error->text()));
+      QVERIFY2(Heading().endsWith(c.heading_end), qPrintable(c.address + ": " + Heading()));
+      const int signature = FieldRow(QStringLiteral("Signature"));
+      QCOMPARE(signature >= 0, c.signature_row);
+      if (c.signature_row) {
+        QVERIFY(table->item(signature, 1)
+                    ->text()
+                    .startsWith(QStringLiteral("FAILED: \"EFI PART\" expected")));
+      }
+    }
+    GoTo(QStringLiteral("backup-gpt"));
+    QVERIFY2(Heading().startsWith(QStringLiteral("Sector ") + last + QStringLiteral(" ")),
+             qPrintable(Heading()));
+  }
+
   void unreadSectorShowsItsErrorAndNothingElse() {
     auto drive = std::make_shared<ScriptedDriveSource>(test::ThreePartitionDisk(), "/dev/test");
     drive->FailReadAt(uint64_t{test::kNtfsStart} * 512, EIO);

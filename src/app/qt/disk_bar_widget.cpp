@@ -33,6 +33,35 @@ bool IsPartition(const BarBox& box) {
   return box.partition >= 0;
 }
 
+const QColor kUnknownHatchColour(110, 110, 110);
+const QColor kLostEdgeColour(170, 90, 0);
+
+// The pattern drawn over a box of `kind`: unexamined space is hatched, a lost volume dotted.
+QBrush KindPattern(BarBoxKind kind) {
+  switch (kind) {
+    case BarBoxKind::kUnexamined:
+      return {kUnknownHatchColour, Qt::DiagCrossPattern};
+    case BarBoxKind::kLost:
+      return {kLostEdgeColour, Qt::Dense7Pattern};
+    default:
+      break;
+  }
+  return Qt::NoBrush;
+}
+
+Qt::PenStyle KindPenStyle(BarBoxKind kind) {
+  switch (kind) {
+    case BarBoxKind::kFree:
+      return Qt::DotLine;
+    case BarBoxKind::kLost:
+    case BarBoxKind::kUnexamined:
+      return Qt::DashLine;
+    default:
+      break;
+  }
+  return Qt::SolidLine;
+}
+
 }  // namespace
 
 DiskBarWidget::DiskBarWidget(QWidget* parent) : QWidget(parent) {
@@ -180,14 +209,17 @@ void DiskBarWidget::paintEvent(QPaintEvent*) {
     const QRect r = BoxRect(i);
     const QColor fill = ToQColor(box.colour, palette());
     painter.fillRect(r, fill);
+    if (const QBrush pattern = KindPattern(box.kind); pattern.style() != Qt::NoBrush)
+      painter.fillRect(r, pattern);
     if (box.kind == BarBoxKind::kPartition && box.row == 1 && r.width() > 2 * kEbrStripWidth)
       painter.fillRect(r.x(), r.y(), kEbrStripWidth, r.height(), QColor(90, 90, 90));
     if (!box.fault.empty()) {
       any_fault = true;
       painter.fillRect(r, QBrush(kFaultColour, Qt::BDiagPattern));
     }
-    QPen pen(box.fault.empty() ? QColor(60, 60, 60) : kFaultColour, box.fault.empty() ? 1 : 2,
-             box.kind == BarBoxKind::kFree ? Qt::DotLine : Qt::SolidLine);
+    const QColor edge = box.kind == BarBoxKind::kLost ? kLostEdgeColour : QColor(60, 60, 60);
+    QPen pen(box.fault.empty() ? edge : kFaultColour, box.fault.empty() ? 1 : 2,
+             KindPenStyle(box.kind));
     painter.setPen(pen);
     painter.drawRect(r.adjusted(0, 0, -1, -1));
     if (box.partition >= 0 && box.partition == selected_) {
@@ -209,8 +241,11 @@ void DiskBarWidget::paintEvent(QPaintEvent*) {
   // The legend: one swatch a colour in use, and the fault hatching when a fault is drawn.
   int x = 2;
   const int y = RowTop(bar.has_logicals ? 2 : 1) + 2;
-  auto swatch = [&](const QBrush& brush, const QColor& border, const QString& name) {
+  auto swatch = [&](const QBrush& brush, const QColor& border, const QString& name,
+                    const QBrush& pattern = Qt::NoBrush) {
     painter.fillRect(x, y + 3, 12, 10, brush);
+    if (pattern.style() != Qt::NoBrush)
+      painter.fillRect(x, y + 3, 12, 10, pattern);
     painter.setPen(border);
     painter.drawRect(x, y + 3, 11, 9);
     painter.setPen(palette().color(QPalette::WindowText));
@@ -220,7 +255,7 @@ void DiskBarWidget::paintEvent(QPaintEvent*) {
   };
   for (const BarLegendEntry& entry : bar.legend)
     swatch(ToQColor(entry.colour, palette()), QColor(60, 60, 60),
-           QString::fromStdString(entry.name));
+           QString::fromStdString(entry.name), KindPattern(entry.kind));
   if (any_fault)
     swatch(QBrush(kFaultColour, Qt::BDiagPattern), kFaultColour, QStringLiteral("fault"));
 }
