@@ -43,6 +43,12 @@ int main(int argc, char** argv) {
   DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
                                                    : DriveCatalogue::FromPaths(options.paths);
   catalogue.SetSectorSizeOption(options.sector_size);
+  if (options.mapfile) {
+    if (const std::string error = catalogue.UseRescueMap(0, *options.mapfile); !error.empty()) {
+      std::cerr << "bootlens-report: --mapfile " << error << '\n';
+      return 2;
+    }
+  }
   SetActiveCatalogue(std::move(catalogue));
   if (options.list) {
     PrintDriveList(std::cout);

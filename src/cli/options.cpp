@@ -22,6 +22,9 @@ std::string ReportUsage() {
          "  --log              also write the report's lines as a log file (CR LF line ends)\n"
          "                     into the current directory and name it on standard error\n"
          "  --smart            add the S.M.A.R.T. and ATA identify report of the drive\n"
+         "  --mapfile FILE     read the first PATH, an image GNU ddrescue wrote, with its\n"
+         "                     mapfile: every sector not rescued is unreadable, named as\n"
+         "                     'not rescued (ddrescue: bad sector)' and never shown as data\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
          "  --map              print the disk map: every partition of the MBR, its extended\n"
@@ -127,6 +130,11 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       if (!size.bytes)
         return {std::nullopt, size.error};
       options.sector_size = size.bytes;
+    } else if (arg == "--mapfile") {
+      auto file = scan.Value();
+      if (!file || file->empty())
+        return {std::nullopt, "--mapfile needs the mapfile GNU ddrescue wrote"};
+      options.mapfile = *file;
     } else if (arg == "--boot-record") {
       options.boot_record = true;
     } else if (arg == "--layout") {
@@ -180,6 +188,8 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
     return {std::nullopt, "--count goes with --sector"};
   if ((options.deep || options.scan_from_text || options.scan_to_text) && !options.scan)
     return {std::nullopt, "--from, --to and --deep go with --scan"};
+  if (options.mapfile && options.paths.empty())
+    return {std::nullopt, "--mapfile goes with the PATH of the image GNU ddrescue wrote"};
   if (options.list) {
     if (const std::string other = OutputOptionBesideList(options); !other.empty())
       return {std::nullopt, "--list prints only the drive list; it does not go with " + other};

@@ -13,6 +13,7 @@ struct ReportOptions {
   bool comment_given = false;
   int partition = 1;
   std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
+  std::optional<std::string> mapfile;    // ddrescue's map of the first PATH
   bool partition_given = false;
   bool boot_record = false;
   bool layout = false;

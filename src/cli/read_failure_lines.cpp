@@ -1,6 +1,7 @@
 #include "cli/read_failure_lines.h"
 
 #include "diskio/drive_catalogue.h"
+#include "diskio/failing_disk_advice.h"
 #include "diskio/system_error.h"
 #include "text/number_format.h"
 
@@ -51,6 +52,8 @@ bool ExplainMapReadFailures(std::ostream& err, int drive_number, const DiskMap& 
           << ErrnoText(map.unreadable.front().error_number);
     err << " (see the findings)\n";
     said = true;
+    if (map.block_device)
+      err << "bootlens-report: " << FailingDiskAdvice(map.location) << '\n';
   }
   return said;
 }

@@ -1,5 +1,7 @@
 #include "diskmap/build_disk_map.h"
 
+#include "diskio/rescue_mapped_source.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -214,6 +216,11 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
   DiskMap map;
   map.location = disk.location;
   map.block_device = disk.kind == DriveKind::kBlockDevice;
+  if (const RescueMappedSource* mapped = disk.source ? disk.source->RescueMapped() : nullptr) {
+    map.mapfile = mapped->MapPath();
+    for (const UnrescuedRun& run : UnrescuedSectors(mapped->Map(), disk.logical_sector_size))
+      map.not_rescued_sectors += run.last - run.first + 1;
+  }
   map.size_bytes = disk.size_bytes;
   map.size_error = disk.size_error;
   map.logical_sector_size = disk.logical_sector_size;

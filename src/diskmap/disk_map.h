@@ -130,6 +130,8 @@ constexpr uint64_t kMaxMapChainRecords = 65536;
 struct DiskMap {
   std::string location;
   bool block_device = false;
+  std::string mapfile;               // the ddrescue mapfile the image is read with, if any
+  uint64_t not_rescued_sectors = 0;  // the sectors that mapfile calls unrescued
   uint64_t size_bytes = 0;
   int size_error = 0;
   uint32_t logical_sector_size = 512;

@@ -173,6 +173,10 @@ json DiskMapJson(const DiskMap& map) {
   json j = json::object();
   j["location"] = map.location;
   j["block_device"] = map.block_device;
+  // How the disk's bytes were had: through which container and with which rescue map.
+  j["source"] = {{"container", nullptr},
+                 {"mapfile", map.mapfile.empty() ? json(nullptr) : json(map.mapfile)},
+                 {"not_rescued_sectors", map.not_rescued_sectors}};
   if (map.size_error == 0) {
     j["size_bytes"] = map.size_bytes;
   } else {

@@ -220,6 +220,10 @@ std::vector<std::string> DiskMapLines(const DiskMap& map) {
   lines.push_back(disk + " of " + Dec(map.logical_sector_size) + " bytes (" +
                   SectorSizeOriginText(map.sector_size_origin) + "), physical " +
                   Dec(map.physical_sector_size));
+  if (!map.mapfile.empty()) {
+    lines.push_back(Padded("Rescue map", 12) + ": " + map.mapfile + " (GNU ddrescue), " +
+                    Dec(map.not_rescued_sectors) + " sectors not rescued, read as unreadable");
+  }
   if (map.open_failed) {
     lines.push_back(Padded("Table", 12) + ": not read, the disk could not be opened (" +
                     ErrnoText(map.sector_zero_error) + ")");

@@ -12,6 +12,9 @@
 namespace bootlens {
 namespace {
 
+// The sectors at a volume's start and at its end in which libblkid looks for signatures.
+constexpr uint64_t kBlkidProbeWindowSectors = 2048;
+
 // File systems whose libblkid "UUID" is a volume serial number.
 bool SerialNumbered(const std::string& type) {
   return type == "vfat" || type == "ntfs" || type == "exfat" || type == "msdos";
@@ -25,6 +28,15 @@ void AddBlkidAnswer(const DiskContext& disk, uint64_t start, uint64_t size,
     return;
   }
   const uint64_t on_disk = std::min(size, sectors - start);
+  // libblkid reads the disk itself, past the reading layer: where that layer knows sectors it
+  // cannot deliver (bad, or never rescued by ddrescue), what libblkid would read there is not
+  // the disk's. It reads at the volume's start and near its end.
+  const uint64_t window = std::min<uint64_t>(on_disk, kBlkidProbeWindowSectors);
+  if (!disk.unreadable->RangesIn(start, window).empty() ||
+      !disk.unreadable->RangesIn(start + on_disk - window, window).empty()) {
+    info.probe_note = "libblkid not asked: sectors it would read are unreadable";
+    return;
+  }
   const std::optional<uint64_t> offset = disk.ByteOffset(start);
   const std::optional<uint64_t> length = disk.ByteOffset(on_disk);
   if (!offset || !length)

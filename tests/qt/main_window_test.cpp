@@ -205,7 +205,7 @@ class MainWindowTest : public QObject {
       QVERIFY(w.findChild<QWidget*>(QStringLiteral("MemoPart%1").arg(n))->isHidden());
     }
     // Outside the panes, a line points to the tab that lists the GPT's partitions.
-    QLabel* hint = test::Control<QLabel>(w, "GptHint");
+    QLabel* hint = test::Control<QLabel>(w, "DiskHint");
     QVERIFY(!hint->isHidden());
     QVERIFY(hint->text().contains(QStringLiteral("the Disk Map tab lists its partitions")));
 

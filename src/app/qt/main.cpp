@@ -90,6 +90,12 @@ int main(int argc, char** argv) {
   DriveCatalogue catalogue = options.paths.empty() ? DriveCatalogue::FromSystem()
                                                    : DriveCatalogue::FromPaths(options.paths);
   catalogue.SetSectorSizeOption(options.sector_size);
+  if (options.mapfile) {
+    if (const std::string error = catalogue.UseRescueMap(0, *options.mapfile); !error.empty()) {
+      std::cerr << "bootlens: --mapfile " << error << '\n';
+      return 2;
+    }
+  }
   // Disks this user may not open are read through a descriptor udisks2 hands over.
   DriveAccess access = ReachRefusedDrives(catalogue, [](const std::string& node) {
     return RequestDescriptorFromUdisks(QDBusConnection::systemBus(), node);

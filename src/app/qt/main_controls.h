@@ -50,7 +50,7 @@ struct MainControls {
   QTableWidget* grid_health = nullptr;
   BannerImage* image1 = nullptr;
   QPushButton* button_exit = nullptr;
-  QLabel* gpt_hint = nullptr;              // above the pages, shown only for a disk with a GPT
+  QLabel* disk_hint = nullptr;             // above the pages: the rescue map, a failing disk, a GPT
   QTableWidget* disk_map_table = nullptr;  // on the Disk Map page
   DiskBarWidget* disk_bar = nullptr;       // above the table
   SectorsPage* sectors_page = nullptr;

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/gpt_hint.h"
+#include "app/disk_hint.h"
 #include "app/qt/banner_image.h"
 #include "app/qt/boot_page.h"
 #include "app/qt/disk_bar_widget.h"
@@ -36,7 +36,7 @@ MainWindow::MainWindow(WindowServices services) : services_(std::move(services))
   form_ = std::make_unique<MainForm>(*view_);
   BindEvents();
   form_->FormCreate();
-  ShowGptHint();
+  ShowDiskHint();
 }
 
 MainWindow::~MainWindow() = default;
@@ -67,18 +67,18 @@ void MainWindow::BuildControls() {
   controls_.button_exit->setObjectName(QStringLiteral("ButtonExit"));
 
   // Outside every page: the main page's panes keep their lines whatever the disk holds.
-  controls_.gpt_hint = new QLabel;
-  controls_.gpt_hint->setObjectName(QStringLiteral("GptHint"));
-  controls_.gpt_hint->setContentsMargins(6, 1, 6, 1);
-  controls_.gpt_hint->setAutoFillBackground(true);
-  controls_.gpt_hint->setBackgroundRole(QPalette::ToolTipBase);
-  controls_.gpt_hint->setForegroundRole(QPalette::ToolTipText);
-  controls_.gpt_hint->hide();
+  controls_.disk_hint = new QLabel;
+  controls_.disk_hint->setObjectName(QStringLiteral("DiskHint"));
+  controls_.disk_hint->setContentsMargins(6, 1, 6, 1);
+  controls_.disk_hint->setAutoFillBackground(true);
+  controls_.disk_hint->setBackgroundRole(QPalette::ToolTipBase);
+  controls_.disk_hint->setForegroundRole(QPalette::ToolTipText);
+  controls_.disk_hint->hide();
 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(2);
-  box->addWidget(controls_.gpt_hint);
+  box->addWidget(controls_.disk_hint);
   box->addWidget(controls_.page_control1, 1);
   box->addWidget(controls_.button_exit);
 }
@@ -86,7 +86,7 @@ void MainWindow::BuildControls() {
 void MainWindow::BindEvents() {
   connect(controls_.spin_edit1, &QSpinBox::valueChanged, this, [this] {
     form_->SpinEdit1Change();
-    ShowGptHint();
+    ShowDiskHint();
     if (disk_map_opened_)
       ShowDiskBar();
     controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
@@ -126,10 +126,10 @@ void MainWindow::BindEvents() {
           [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });
 }
 
-void MainWindow::ShowGptHint() {
-  const std::string hint = GptHint(form_->Sector(0));
-  controls_.gpt_hint->setText(QString::fromStdString(hint));
-  controls_.gpt_hint->setVisible(!hint.empty());
+void MainWindow::ShowDiskHint() {
+  const std::string hint = DiskHint(form_->Disk(), form_->Sector(0));
+  controls_.disk_hint->setText(QString::fromStdString(hint));
+  controls_.disk_hint->setVisible(!hint.empty());
 }
 
 void MainWindow::ShowDiskBar() {

@@ -43,8 +43,8 @@ class MainWindow : public QWidget {
   void BindEvents();
   // The drawn disk of the map the Disk Map page shows.
   void ShowDiskBar();
-  // The line above the pages that points a GPT disk's user to the Disk Map tab.
-  void ShowGptHint();
+  // The lines above the pages about the disk: its rescue map, its unreadable sectors, its GPT.
+  void ShowDiskHint();
 
   WindowServices services_;
   MainControls controls_;

@@ -32,7 +32,7 @@ std::optional<ScreenshotPage> PageNamed(const std::string& name) {
 }  // namespace
 
 std::string WindowUsage() {
-  return "Usage: bootlens [--sector-size N]\n"
+  return "Usage: bootlens [--sector-size N] [--mapfile FILE]\n"
          "               [--screenshot FILE [--page NAME] [--partition N] [--sector LBA]]\n"
          "               [PATH]...\n"
          "Opens the Bootlens window: the first sectors of a disk, below any file system.\n"
@@ -49,6 +49,8 @@ std::string WindowUsage() {
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --sector LBA       with --screenshot: show the Sectors page at sector LBA (a\n"
          "                     number, 0x800, 800h, mbr, gpt, backup-gpt, pN, ebrN, p4+2)\n"
+         "  --mapfile FILE     read the first PATH, an image GNU ddrescue wrote, with its\n"
+         "                     mapfile: every sector not rescued is unreadable\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
          "                     the image says of itself, else 512); block devices use their own\n"
          "  --help             show this help and exit\n"
@@ -82,6 +84,11 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
                 "search, boot or about, not '" +
                     *name + "'"};
       }
+    } else if (arg == "--mapfile") {
+      auto file = scan.Value();
+      if (!file || file->empty())
+        return {std::nullopt, "--mapfile needs the mapfile GNU ddrescue wrote"};
+      options.mapfile = *file;
     } else if (arg == "--sector-size") {
       const SectorSizeArgument size = ParseSectorSizeArgument(scan.Value());
       if (!size.bytes)
@@ -108,6 +115,8 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
   if (options.screenshot.empty() && (options.page || options.partition || options.sector)) {
     return {std::nullopt, "--page, --partition and --sector go with --screenshot"};
   }
+  if (options.mapfile && options.paths.empty())
+    return {std::nullopt, "--mapfile goes with the PATH of the image GNU ddrescue wrote"};
   return {options, ""};
 }
 

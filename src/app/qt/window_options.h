@@ -30,6 +30,7 @@ struct WindowOptions {
   std::optional<int> partition;         // partition button 1..4 to click first
   std::optional<std::string> sector;    // the sector the Sectors page goes to
   std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
+  std::optional<std::string> mapfile;    // ddrescue's map of the first PATH
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;
