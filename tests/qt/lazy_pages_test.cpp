@@ -31,6 +31,26 @@ QWidget* Find(const QWidget& window, const char* name) {
   return window.findChild<QWidget*>(QString::fromLatin1(name));
 }
 
+// The control Shift+Tab reaches from `widget`.
+QWidget* PreviousFocusable(QWidget* widget) {
+  for (QWidget* previous = widget->previousInFocusChain(); previous != widget;
+       previous = previous->previousInFocusChain()) {
+    if ((previous->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && previous->isVisible() &&
+        previous->isEnabled())
+      return previous;
+  }
+  return nullptr;
+}
+
+bool HoldsFocusableControl(const QWidget& page) {
+  for (const QWidget* child : page.findChildren<QWidget*>()) {
+    if ((child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && child->isVisible() &&
+        child->isEnabled())
+      return true;
+  }
+  return false;
+}
+
 void ClickPartition(const MainWindow& window, int partition) {
   window.findChild<QToolButton*>(QStringLiteral("ButtonPart%1").arg(partition))->click();
 }
@@ -53,6 +73,7 @@ class LazyPagesTest : public QObject {
     window.show();
     QVERIFY(window.PageBuilt(PageId::kMain));
     QVERIFY(Find(window, "MemoResult1") != nullptr);
+    QVERIFY(Find(window, "TabSheet1")->isAncestorOf(PreviousFocusable(Find(window, "ButtonExit"))));
     for (const auto& [page, control] : kPagesOffTheStart) {
       QVERIFY2(!window.PageBuilt(page), control);
       QVERIFY2(Find(window, control) == nullptr, control);
@@ -69,6 +90,11 @@ class LazyPagesTest : public QObject {
       QWidget* built = Find(window, control);
       QVERIFY2(built != nullptr, control);
       QVERIFY2(built->isVisible(), control);
+      // Tab goes through the page's controls before it reaches Exit, as for the Main Page.
+      if (HoldsFocusableControl(*tabs->currentWidget())) {
+        QWidget* before_exit = PreviousFocusable(Find(window, "ButtonExit"));
+        QVERIFY2(tabs->currentWidget()->isAncestorOf(before_exit), control);
+      }
     }
   }
 
