@@ -22,9 +22,15 @@ struct RecordedServices {
   }
 };
 
-// The control of that name; fails the test (returns nullptr) when there is none.
+// Builds every page of `window` when it is the main window: it builds a page only when the
+// page is first opened, and the tests reach controls of every page.
+void BuildEveryPage(const QWidget& window);
+
+// The control of that name, on whichever page; fails the test (returns nullptr) when there is
+// none.
 template <typename Widget>
 Widget* Control(const QWidget& window, const char* name) {
+  BuildEveryPage(window);
   return window.findChild<Widget*>(QString::fromLatin1(name));
 }
 

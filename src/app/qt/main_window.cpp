@@ -20,8 +20,25 @@
 #include "build_info.h"
 
 namespace bootlens {
+namespace {
+
+// The tab captions, in the order of PageId.
+constexpr const char* kTabCaptions[] = {
+    "Main Page",
+    "Master Boot Record",
+    "Partition Boot Record",
+    "SmartReport",
+    "Disk Map",
+    "Sectors",
+    "Search",
+    "Boot",
+    "About",
+};
+
+}  // namespace
 
 MainWindow::MainWindow(WindowServices services) : services_(std::move(services)) {
+  static_assert(std::size(kTabCaptions) == kPageCount);
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Bootlens"));
   // A fixed frame with the system menu and the minimise button, no maximise button.
@@ -32,7 +49,9 @@ MainWindow::MainWindow(WindowServices services) : services_(std::move(services))
   setFont(ControlFont(12));
 
   BuildControls();
-  view_ = std::make_unique<QtMainView>(*this, controls_, services_.present_message);
+  BuildPage(PageId::kMain);
+  view_ = std::make_unique<QtMainView>(*this, controls_, services_.present_message,
+                                       [this](PageId page) { BuildPage(page); });
   form_ = std::make_unique<MainForm>(*view_);
   BindEvents();
   form_->FormCreate();
@@ -48,20 +67,12 @@ MainView& MainWindow::View() {
 void MainWindow::BuildControls() {
   controls_.page_control1 = new QTabWidget;
   controls_.page_control1->setObjectName(QStringLiteral("PageControl1"));
-  controls_.page_control1->addTab(BuildMainPage(controls_), QStringLiteral("Main Page"));
-  controls_.page_control1->addTab(BuildMasterBootRecordPage(controls_),
-                                  QStringLiteral("Master Boot Record"));
-  controls_.page_control1->addTab(BuildPartitionBootRecordPage(controls_),
-                                  QStringLiteral("Partition Boot Record"));
-  controls_.page_control1->addTab(BuildSmartReportPage(controls_), QStringLiteral("SmartReport"));
-  controls_.page_control1->addTab(BuildDiskMapPage(controls_), QStringLiteral("Disk Map"));
-  controls_.sectors_page = new SectorsPage;
-  controls_.page_control1->addTab(controls_.sectors_page, QStringLiteral("Sectors"));
-  controls_.search_page = new SearchPage([this] { return form_->Disk(); });
-  controls_.page_control1->addTab(controls_.search_page, QStringLiteral("Search"));
-  controls_.boot_page = new BootPage;
-  controls_.page_control1->addTab(controls_.boot_page, QStringLiteral("Boot"));
-  controls_.page_control1->addTab(BuildAboutPage(controls_), QStringLiteral("About"));
+  for (size_t page = 0; page < kPageCount; ++page) {
+    frames_[page] = new QWidget;
+    auto* fill = new QVBoxLayout(frames_[page]);
+    fill->setContentsMargins(0, 0, 0, 0);
+    controls_.page_control1->addTab(frames_[page], QString::fromLatin1(kTabCaptions[page]));
+  }
 
   controls_.button_exit = new QPushButton(QStringLiteral("Exit"));
   controls_.button_exit->setObjectName(QStringLiteral("ButtonExit"));
@@ -83,47 +94,153 @@ void MainWindow::BuildControls() {
   box->addWidget(controls_.button_exit);
 }
 
+QWidget* MainWindow::MakePageContents(PageId page) {
+  switch (page) {
+    case PageId::kMain:
+      return BuildMainPage(controls_);
+    case PageId::kMasterBootRecord:
+      return BuildMasterBootRecordPage(controls_);
+    case PageId::kPartitionBootRecord:
+      return BuildPartitionBootRecordPage(controls_);
+    case PageId::kSmartReport:
+      return BuildSmartReportPage(controls_);
+    case PageId::kDiskMap:
+      return BuildDiskMapPage(controls_);
+    case PageId::kSectors:
+      controls_.sectors_page = new SectorsPage;
+      controls_.sectors_page->FollowDrive(view_->DriveNumber());
+      return controls_.sectors_page;
+    case PageId::kSearch:
+      controls_.search_page = new SearchPage([this] { return form_->Disk(); });
+      return controls_.search_page;
+    case PageId::kBoot:
+      controls_.boot_page = new BootPage;
+      controls_.boot_page->FollowDrive(view_->DriveNumber());
+      return controls_.boot_page;
+    case PageId::kAbout:
+      return BuildAboutPage(controls_);
+  }
+  return nullptr;
+}
+
+void MainWindow::BuildPage(PageId page) {
+  const auto index = static_cast<size_t>(page);
+  if (built_[index])
+    return;
+  built_[index] = true;
+  QWidget* contents = MakePageContents(page);
+  QWidget* frame = frames_[index];
+  frame->layout()->addWidget(contents);
+  // The layout would show it only when the event loop next runs: an opened page is drawn
+  // at once, as a page that existed is.
+  if (frame->isVisible())
+    contents->show();
+  KeepExitLastInTabOrder();
+  // The main page is built before the view, which takes its controls as it is made.
+  if (view_ != nullptr)
+    view_->ControlsBuilt();
+  BindPageEvents(page);
+}
+
+void MainWindow::KeepExitLastInTabOrder() {
+  // A page built now joins the end of the focus chain, behind the Exit button.
+  QWidget* last = nullptr;
+  for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain()) {
+    if (next != controls_.button_exit && next->focusPolicy() != Qt::NoFocus)
+      last = next;
+  }
+  if (last != nullptr)
+    QWidget::setTabOrder(last, controls_.button_exit);
+}
+
+void MainWindow::BuildEveryPage() {
+  for (size_t page = 0; page < kPageCount; ++page)
+    BuildPage(static_cast<PageId>(page));
+}
+
+void MainWindow::FocusFirstControl(QWidget* page) {
+  if (focusWidget() != page)
+    return;
+  for (QWidget* next = page->nextInFocusChain(); next != page; next = next->nextInFocusChain()) {
+    if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->focusProxy() == nullptr &&
+        next->isVisibleTo(next) && next->isEnabled() && page->isAncestorOf(next)) {
+      next->setFocus();
+      return;
+    }
+  }
+}
+
 void MainWindow::BindEvents() {
-  connect(controls_.spin_edit1, &QSpinBox::valueChanged, this, [this] {
-    form_->SpinEdit1Change();
-    ShowDiskHint();
-    if (disk_map_opened_)
-      ShowDiskBar();
-    controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
-    controls_.boot_page->FollowDrive(form_->View().DriveNumber());
-  });
-  for (int n = 1; n <= 4; ++n) {
-    connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked, this,
-            [this, n] { form_->AnalyzePartitionsClick(PartitionButton(n)); });
-  }
-  connect(controls_.button1, &QPushButton::clicked, this, [this] { form_->Button1Click(); });
-  connect(controls_.button_ioclt, &QPushButton::clicked, this,
-          [this] { form_->ButtonIOCLTClick(); });
-  connect(controls_.button_log_file, &QPushButton::clicked, this,
-          [this] { form_->ButtonLogFileClick(); });
-  for (QToolButton* smart_button : {controls_.speed_button1, controls_.speed_button2}) {
-    connect(smart_button, &QToolButton::clicked, this, [this] { form_->SpeedButton1Click(); });
-  }
-  // The map is read when its page is first shown, then again with every change of drive.
+  // A page is built when it is first opened; the map is read when its page is first shown,
+  // then again with every change of drive.
   connect(controls_.page_control1, &QTabWidget::currentChanged, this, [this](int index) {
-    if (index == static_cast<int>(PageId::kDiskMap) && !disk_map_opened_) {
+    const auto page = static_cast<PageId>(index);
+    if (index >= 0 && !PageBuilt(page)) {
+      BuildPage(page);
+      FocusFirstControl(frames_[static_cast<size_t>(index)]);
+    }
+    if (page == PageId::kDiskMap && !disk_map_opened_) {
       disk_map_opened_ = true;
       form_->ShowDiskMap();
       ShowDiskBar();
     }
   });
-  connect(controls_.disk_map_table, &QTableWidget::currentCellChanged, this, [this](int row) {
-    form_->DiskMapRowSelected(row);
-    controls_.disk_bar->SelectPartition(row);
-  });
-  // A partition picked on the bar is picked in the table, which shows its details.
-  connect(controls_.disk_bar, &DiskBarWidget::partitionActivated, this,
-          [this](int row) { controls_.disk_map_table->setCurrentCell(row, 0); });
-  connect(controls_.button_health, &QToolButton::clicked, this,
-          [this] { form_->ButtonHealthClick(); });
   connect(controls_.button_exit, &QPushButton::clicked, this, &QWidget::close);
-  connect(controls_.image1, &BannerImage::clicked, this,
-          [this] { services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress))); });
+}
+
+void MainWindow::BindPageEvents(PageId page) {
+  switch (page) {
+    case PageId::kMain:
+      connect(controls_.spin_edit1, &QSpinBox::valueChanged, this, [this] {
+        form_->SpinEdit1Change();
+        ShowDiskHint();
+        if (disk_map_opened_)
+          ShowDiskBar();
+        if (controls_.sectors_page != nullptr)
+          controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
+        if (controls_.boot_page != nullptr)
+          controls_.boot_page->FollowDrive(form_->View().DriveNumber());
+      });
+      for (int n = 1; n <= 4; ++n) {
+        connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked,
+                this, [this, n] { form_->AnalyzePartitionsClick(PartitionButton(n)); });
+      }
+      connect(controls_.button1, &QPushButton::clicked, this, [this] { form_->Button1Click(); });
+      connect(controls_.button_log_file, &QPushButton::clicked, this,
+              [this] { form_->ButtonLogFileClick(); });
+      connect(controls_.speed_button2, &QToolButton::clicked, this,
+              [this] { form_->SpeedButton1Click(); });
+      break;
+    case PageId::kMasterBootRecord:
+      connect(controls_.button_ioclt, &QPushButton::clicked, this,
+              [this] { form_->ButtonIOCLTClick(); });
+      break;
+    case PageId::kSmartReport:
+      connect(controls_.speed_button1, &QToolButton::clicked, this,
+              [this] { form_->SpeedButton1Click(); });
+      connect(controls_.button_health, &QToolButton::clicked, this,
+              [this] { form_->ButtonHealthClick(); });
+      break;
+    case PageId::kDiskMap:
+      connect(controls_.disk_map_table, &QTableWidget::currentCellChanged, this, [this](int row) {
+        form_->DiskMapRowSelected(row);
+        controls_.disk_bar->SelectPartition(row);
+      });
+      // A partition picked on the bar is picked in the table, which shows its details.
+      connect(controls_.disk_bar, &DiskBarWidget::partitionActivated, this,
+              [this](int row) { controls_.disk_map_table->setCurrentCell(row, 0); });
+      break;
+    case PageId::kAbout:
+      connect(controls_.image1, &BannerImage::clicked, this, [this] {
+        services_.open_url(QUrl(QString::fromUtf8(build_info::kDonationAddress)));
+      });
+      break;
+    case PageId::kPartitionBootRecord:
+    case PageId::kSectors:
+    case PageId::kSearch:
+    case PageId::kBoot:
+      break;
+  }
 }
 
 void MainWindow::ShowDiskHint() {

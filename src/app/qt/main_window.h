@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "app/main_form.h"
@@ -21,6 +22,8 @@ struct WindowServices {
 // The main window `MainForm`: its controls and their event bindings. Creating it runs the
 // window's creation handler, which analyses the spin edit's drive (0) at once; every command
 // is MainForm's, reached through QtMainView.
+// Only the Main Page is built at the start; every other page is built the first time it is
+// opened, and shows then what the commands wrote to its panes meanwhile.
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -35,12 +38,27 @@ class MainWindow : public QWidget {
   MainView& View();
   const MainControls& Controls() const { return controls_; }
 
+  // Builds the page now if it is not built yet, without opening it.
+  void BuildPage(PageId page);
+  void BuildEveryPage();
+  bool PageBuilt(PageId page) const { return built_[static_cast<size_t>(page)]; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  static constexpr size_t kPageCount = static_cast<size_t>(PageId::kAbout) + 1;
+
   void BuildControls();
+  QWidget* MakePageContents(PageId page);
   void BindEvents();
+  void BindPageEvents(PageId page);
+  // Tab goes through the shown page's controls before it reaches Exit, whenever the page was
+  // built.
+  void KeepExitLastInTabOrder();
+  // Moves the focus into a page just built when the page control left it on the page's
+  // still empty frame, as it does for a page that existed.
+  void FocusFirstControl(QWidget* page);
   // The drawn disk of the map the Disk Map page shows.
   void ShowDiskBar();
   // The lines above the pages about the disk: its rescue map, its unreadable sectors, its GPT.
@@ -50,6 +68,9 @@ class MainWindow : public QWidget {
   MainControls controls_;
   std::unique_ptr<QtMainView> view_;
   std::unique_ptr<MainForm> form_;
+  // The tab of each page; a page not yet built leaves its tab empty.
+  std::array<QWidget*, kPageCount> frames_{};
+  std::array<bool, kPageCount> built_{};
   bool title_shown_ = false;
   bool disk_map_opened_ = false;
 };

@@ -10,15 +10,23 @@ namespace bootlens {
 
 void PlainTextPane::Append(std::string_view line) {
   lines_.emplace_back(line);
-  if (!flush_posted_) {
+  if (edit_ != nullptr && !flush_posted_) {
     flush_posted_ = true;
     QTimer::singleShot(0, edit_, [this] { Flush(); });
   }
 }
 
+void PlainTextPane::Attach(QPlainTextEdit* edit) {
+  edit_ = edit;
+  shown_ = 0;
+  if (!visible_)
+    edit_->setVisible(false);
+  Flush();
+}
+
 void PlainTextPane::Flush() {
   flush_posted_ = false;
-  if (shown_ == lines_.size())
+  if (edit_ == nullptr || shown_ == lines_.size())
     return;
   QString tail;
   for (size_t i = shown_; i < lines_.size(); ++i) {
@@ -44,10 +52,14 @@ void PlainTextPane::Flush() {
 void PlainTextPane::Clear() {
   lines_.clear();
   shown_ = 0;
-  edit_->clear();
+  if (edit_ != nullptr)
+    edit_->clear();
 }
 
 void PlainTextPane::SetVisible(bool visible) {
+  visible_ = visible;
+  if (edit_ == nullptr)
+    return;
   if (visible)
     Flush();
   edit_->setVisible(visible);
@@ -55,7 +67,7 @@ void PlainTextPane::SetVisible(bool visible) {
 
 // Whether the pane itself is shown, also while its page or the window is not.
 bool PlainTextPane::IsVisible() const {
-  return !edit_->isHidden();
+  return edit_ != nullptr ? !edit_->isHidden() : visible_;
 }
 
 }  // namespace bootlens

@@ -23,41 +23,82 @@ QToolButton* PartitionButton(const MainControls& controls, int partition) {
 }  // namespace
 
 QtMainView::QtMainView(QWidget& window, const MainControls& controls,
-                       MessagePresenter present_message)
-    : window_(window), controls_(controls), present_message_(std::move(present_message)) {
-  for (const auto& [id, edit] : controls_.panes)
-    panes_.emplace(id, PlainTextPane(edit));
+                       MessagePresenter present_message, std::function<void(PageId)> build_page)
+    : window_(window),
+      controls_(controls),
+      present_message_(std::move(present_message)),
+      build_page_(std::move(build_page)) {
+  for (int id = 0; id <= static_cast<int>(PaneId::kDiskMapFindings); ++id)
+    panes_.try_emplace(static_cast<PaneId>(id));
 
   // The colours and texts the panes have before any command ran.
-  for (const auto& [id, edit] : controls_.panes) {
-    SetPaneBackground(id, colours::kWhite);
-    SetPaneFontColour(id, colours::kBlack);
-  }
-  SetPaneBackground(PaneId::kResult1, Colour::TooltipBackground());
-  SetPaneBackground(PaneId::kResult2, Colour::TooltipBackground());
+  for (auto& [id, pane] : panes_)
+    pane_colours_[id] = {colours::kWhite, colours::kBlack};
+  pane_colours_[PaneId::kResult1].background = Colour::TooltipBackground();
+  pane_colours_[PaneId::kResult2].background = Colour::TooltipBackground();
+  ControlsBuilt();
   for (int n = 1; n <= 4; ++n)
     SetPartitionButtonColour(n, Colour::ButtonFace());
   panes_.at(PaneId::kSmart).Append("MemoSmart");
 }
 
-void QtMainView::SetPaneBackground(PaneId id, Colour colour) {
+void QtMainView::ControlsBuilt() {
+  for (const auto& [id, edit] : controls_.panes) {
+    PlainTextPane& pane = panes_.at(id);
+    if (pane.Widget() == edit)
+      continue;
+    PaintPane(id);
+    pane.Attach(edit);
+  }
+  for (auto text = label_texts_.begin(); text != label_texts_.end();) {
+    if (controls_.labels.contains(text->first)) {
+      SetLabelText(text->first, text->second);
+      text = label_texts_.erase(text);
+    } else {
+      ++text;
+    }
+  }
+  if (pending_mbr_page_ && controls_.page_control2 != nullptr) {
+    controls_.page_control2->setCurrentIndex(static_cast<int>(*pending_mbr_page_));
+    pending_mbr_page_.reset();
+  }
+}
+
+void QtMainView::PaintPane(PaneId id) {
   QPlainTextEdit* edit = controls_.panes.at(id);
-  SetPaletteColour(edit, QPalette::Base, ToQColor(colour, window_.palette()));
+  const PaneColours& colours = pane_colours_.at(id);
+  SetPaletteColour(edit, QPalette::Base, ToQColor(colours.background, window_.palette()));
+  SetPaletteColour(edit, QPalette::Text, ToQColor(colours.font, window_.palette()));
+}
+
+void QtMainView::SetPaneBackground(PaneId id, Colour colour) {
+  pane_colours_.at(id).background = colour;
+  if (controls_.panes.contains(id))
+    SetPaletteColour(controls_.panes.at(id), QPalette::Base, ToQColor(colour, window_.palette()));
 }
 
 void QtMainView::SetPaneFontColour(PaneId id, Colour colour) {
-  QPlainTextEdit* edit = controls_.panes.at(id);
-  SetPaletteColour(edit, QPalette::Text, ToQColor(colour, window_.palette()));
+  pane_colours_.at(id).font = colour;
+  if (controls_.panes.contains(id))
+    SetPaletteColour(controls_.panes.at(id), QPalette::Text, ToQColor(colour, window_.palette()));
 }
 
 void QtMainView::SetLabelText(LabelId id, const std::string& text) {
+  const auto label = controls_.labels.find(id);
+  if (label == controls_.labels.end()) {
+    label_texts_[id] = text;
+    return;
+  }
   const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  QLabel* label = controls_.labels.at(id);
-  label->setText(shown);
-  label->setToolTip(shown);
+  label->second->setText(shown);
+  label->second->setToolTip(shown);
 }
 
 std::string QtMainView::LabelText(LabelId id) const {
+  // The boot record's caption is the one label off the main page; its page knows the caption
+  // it starts with.
+  if (!controls_.labels.contains(id))
+    build_page_(PageId::kPartitionBootRecord);
   return controls_.labels.at(id)->text().toStdString();
 }
 
@@ -119,6 +160,10 @@ void QtMainView::ActivatePage(PageId page) {
 }
 
 void QtMainView::ActivateMbrPage(MbrPageId page) {
+  if (controls_.page_control2 == nullptr) {
+    pending_mbr_page_ = page;
+    return;
+  }
   controls_.page_control2->setCurrentIndex(static_cast<int>(page));
 }
 
@@ -128,6 +173,7 @@ std::string QtMainView::Comment() const {
 
 void QtMainView::SetDiskMapTable(const std::vector<std::string>& titles,
                                  const std::vector<std::vector<std::string>>& rows) {
+  build_page_(PageId::kDiskMap);
   QTableWidget* table = controls_.disk_map_table;
   // Filling the table must not report row changes: the command selects the row itself.
   const QSignalBlocker blocker(table);
@@ -153,6 +199,7 @@ void QtMainView::SetDiskMapTable(const std::vector<std::string>& titles,
 }
 
 void QtMainView::ShowHealth(const HealthReport& report) {
+  build_page_(PageId::kSmartReport);
   controls_.page_control_smart->setCurrentWidget(controls_.button_health->parentWidget());
 
   QLabel* verdict = controls_.label_health_verdict;

@@ -12,7 +12,9 @@
 namespace bootlens {
 namespace {
 
-void ShowPage(const MainControls& controls, ScreenshotPage page) {
+// Opening a tab builds its page; the health view is filled before its page is opened.
+void ShowPage(MainWindow& window, ScreenshotPage page) {
+  const MainControls& controls = window.Controls();
   switch (page) {
     case ScreenshotPage::kMain:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kMain));
@@ -45,6 +47,7 @@ void ShowPage(const MainControls& controls, ScreenshotPage page) {
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kBoot));
       break;
     case ScreenshotPage::kHealth:
+      window.BuildPage(PageId::kSmartReport);
       controls.button_health->click();
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSmartReport));
       break;
@@ -68,9 +71,9 @@ std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
     button->click();
   }
   if (options.page)
-    ShowPage(controls, *options.page);
+    ShowPage(window, *options.page);
   if (options.sector) {
-    ShowPage(controls, ScreenshotPage::kSectors);
+    ShowPage(window, ScreenshotPage::kSectors);
     SectorBrowser& browser = controls.sectors_page->Browser();
     if (!browser.GoTo(*options.sector))
       return "--sector '" + *options.sector + "': " + browser.AddressError();
