@@ -40,17 +40,6 @@ bool AnyLineHas(const std::vector<std::string>& lines, const std::string& part) 
                      [&part](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
-// sfdisk's disk of logical partitions (tool_made_disks.h): the EBRs at 18432 (partition 5),
-// 28672 (6) and 47104 (7); the extended partition runs from 18432 to the last sector 131071.
-const std::vector<uint8_t>& LogicalsDiskBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    test::TempDir dir;
-    return test::ReadFileBytes(
-        test::SfdiskImage(dir.path() / "logicals.img", 64, test::kSfdiskLogicalsScript));
-  }();
-  return bytes;
-}
-
 DiskMap MapOfDrive(const std::shared_ptr<ScriptedDriveSource>& drive) {
   return BuildDiskMap(MakeDiskContext(drive));
 }
@@ -74,7 +63,7 @@ TEST(DiskMapUnknownSpace, ACutChainLeavesItsExtendedPartitionUnexamined) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes = LogicalsDiskBytes();
+    std::vector<uint8_t> bytes = test::SfdiskLogicalsDiskBytes();
     auto* record = bytes.data() + c.record * 512;
     if (c.zero_whole)
       std::fill(record, record + 512, 0);
@@ -111,8 +100,8 @@ TEST(DiskMapUnknownSpace, ACutChainLeavesItsExtendedPartitionUnexamined) {
     EXPECT_TRUE(doc.at("table").at("chains")[0].at("cut"));
   }
   // The disk as sfdisk made it: the chain is whole and leaves nothing unexamined.
-  const DiskMap whole =
-      MapOfDrive(std::make_shared<ScriptedDriveSource>(LogicalsDiskBytes(), "/dev/whole"));
+  const DiskMap whole = MapOfDrive(
+      std::make_shared<ScriptedDriveSource>(test::SfdiskLogicalsDiskBytes(), "/dev/whole"));
   EXPECT_TRUE(whole.unexamined.empty());
   EXPECT_EQ(whole.partitions.size(), 5u);
   EXPECT_FALSE(DiskMapJson(whole).at("table").at("chains")[0].at("cut"));
@@ -206,9 +195,9 @@ TEST(DiskMapUnknownSpace, ADiskThatGoesAwayLeavesStructuresNotReadNeverMissing) 
       {"backup GPT header", &gpt, 3,
        "GPT backup  : sector 16383 not read (the disk went away at sector 16383)"},
       {"first boot record", &gpt, 5, "boot record at sector 2048 not read: the disk went away"},
-      {"first EBR", &LogicalsDiskBytes(), 3,
+      {"first EBR", &test::SfdiskLogicalsDiskBytes(), 3,
        "stopped: the record at sector 18432 was not read, the disk went away"},
-      {"second EBR", &LogicalsDiskBytes(), 4,
+      {"second EBR", &test::SfdiskLogicalsDiskBytes(), 4,
        "stopped: the record at sector 28672 was not read, the disk went away"},
   };
   // ENXIO is also what a sector past the disk gives: it must not read as "none there".

@@ -27,16 +27,6 @@ const std::vector<uint8_t>& GptDiskBytes() {
   return bytes;
 }
 
-// sfdisk's disk of logical partitions: EBRs at 18432 (partition 5), 28672 (6), 47104 (7).
-const std::vector<uint8_t>& LogicalsDiskBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    test::TempDir dir;
-    return test::ReadFileBytes(
-        test::SfdiskImage(dir.path() / "logicals.img", 64, test::kSfdiskLogicalsScript));
-  }();
-  return bytes;
-}
-
 std::shared_ptr<ScriptedDriveSource> DiskWithBadSector(const std::vector<uint8_t>& bytes,
                                                        uint64_t bad_lba) {
   auto source = std::make_shared<ScriptedDriveSource>(bytes, "/dev/failing");
@@ -92,7 +82,8 @@ TEST(FailingDisk, OneBadSectorHidesOnlyWhatItHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto source = DiskWithBadSector(c.gpt ? GptDiskBytes() : LogicalsDiskBytes(), c.bad_lba);
+    auto source =
+        DiskWithBadSector(c.gpt ? GptDiskBytes() : test::SfdiskLogicalsDiskBytes(), c.bad_lba);
     ScopedActiveCatalogue catalogue(test::CatalogueOf({source}));
     const test::ReportRun run = test::ReportInProcess({"--json"});
     const json doc = json::parse(run.text);
@@ -182,7 +173,7 @@ TEST(FailingDisk, AnUnreadableBootRecordIsNamedAndNeverDecoded) {
 }
 
 TEST(FailingDisk, ALayoutChainCutByABadSectorSaysWhere) {
-  auto source = DiskWithBadSector(LogicalsDiskBytes(), 28672);
+  auto source = DiskWithBadSector(test::SfdiskLogicalsDiskBytes(), 28672);
   ScopedActiveCatalogue catalogue(test::CatalogueOf({source}));
   const test::ReportRun run = test::ReportInProcess({"--layout"});
   EXPECT_NE(run.err.find("its chain stops at the extended boot record at sector 28672, which "

@@ -44,4 +44,12 @@ void FormatPartition(const std::filesystem::path& image, uint64_t start, uint64_
   std::filesystem::remove(part);
 }
 
+const std::vector<uint8_t>& SfdiskLogicalsDiskBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    TempDir dir;
+    return ReadFileBytes(SfdiskImage(dir.path() / "logicals.img", 64, kSfdiskLogicalsScript));
+  }();
+  return bytes;
+}
+
 }  // namespace bootlens::test

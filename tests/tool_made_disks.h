@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bootlens::test {
 
@@ -23,5 +25,9 @@ void FormatPartition(const std::filesystem::path& image, uint64_t start, uint64_
 // (05h) over the rest holding 5 NTFS of 4 MiB, 6 FAT32 (LBA) of 8 MiB and 7 Linux to the end.
 inline constexpr const char* kSfdiskLogicalsScript =
     "label: dos\nlabel-id: 0x12345678\n,8M,83\n,,E\n,4M,7\n,8M,c\n,,83\n";
+
+// That disk's bytes, made once per test run: its extended boot records lie at 18432
+// (partition 5), 28672 (6) and 47104 (7); the extended partition runs to the last sector 131071.
+const std::vector<uint8_t>& SfdiskLogicalsDiskBytes();
 
 }  // namespace bootlens::test
