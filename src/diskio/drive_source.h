@@ -111,6 +111,14 @@ class DriveSource {
 
   // Opens the source read-only for device requests; the channel closes it when it goes.
   virtual OpenedChannel OpenChannel() const = 0;
+
+  // The container format the disk is read through ("qcow2", "vmdk", "vhd", "vhdx", "e01");
+  // empty for raw images and devices.
+  virtual std::string ContainerName() const { return ""; }
+
+  // Why the source cannot be opened, beyond its errno, when the source has more to say (a
+  // container whose header its library refuses); empty otherwise.
+  virtual std::string OpenFailureText() const { return ""; }
 };
 
 }  // namespace bootlens

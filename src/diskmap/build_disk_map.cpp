@@ -190,6 +190,8 @@ void Finish(const DiskContext& disk, DiskMap& map) {
 DiskMap BuildDiskMap(const DiskContext& disk) {
   DiskMap map;
   map.location = disk.location;
+  if (disk.source != nullptr)
+    map.container = disk.source->ContainerName();
   map.block_device = disk.kind == DriveKind::kBlockDevice;
   map.size_bytes = disk.size_bytes;
   map.size_error = disk.size_error;

@@ -99,6 +99,7 @@ std::string ChainEndText(const ChainSummary& chain);
 // Everything the map knows of one disk, decoded once; lines and JSON are made from it.
 struct DiskMap {
   std::string location;
+  std::string container;  // the container format read through ("qcow2" ...); empty for raw
   bool block_device = false;
   uint64_t size_bytes = 0;
   int size_error = 0;

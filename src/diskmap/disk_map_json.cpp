@@ -160,6 +160,10 @@ json DiskMapJson(const DiskMap& map) {
   json j = json::object();
   j["location"] = map.location;
   j["block_device"] = map.block_device;
+  if (map.container.empty())
+    j["container"] = nullptr;
+  else
+    j["container"] = map.container;
   if (map.size_error == 0) {
     j["size_bytes"] = map.size_bytes;
   } else {

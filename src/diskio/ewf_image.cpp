@@ -1,0 +1,79 @@
+#include <cerrno>
+
+#include "diskio/container_image.h"
+#include "diskio/ewf_library.h"
+
+namespace bootlens {
+namespace {
+
+class EwfImage : public ContainerImage {
+ public:
+  EwfImage(const EwfFunctions& library, libewf_handle_t* handle, uint64_t size)
+      : library_(library), handle_(handle), size_(size) {}
+  ~EwfImage() override {
+    library_.handle_close(handle_, nullptr);
+    library_.handle_free(&handle_, nullptr);
+  }
+  EwfImage(const EwfImage&) = delete;
+  EwfImage& operator=(const EwfImage&) = delete;
+
+  uint64_t MediaSize() const override { return size_; }
+
+  int ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) override {
+    const uint32_t failed_before = ChecksumErrors();
+    const ssize_t read =
+        library_.handle_read_random(handle_, destination.data(), destination.size(),
+                                    static_cast<off64_t>(byte_offset), nullptr);
+    if (read != static_cast<ssize_t>(destination.size()))
+      return EIO;
+    // libewf hands out a chunk whose checksum fails as if it were good, and only counts it:
+    // those bytes are not the disk's.
+    return ChecksumErrors() != failed_before ? EIO : 0;
+  }
+
+ private:
+  uint32_t ChecksumErrors() const {
+    uint32_t count = 0;
+    library_.handle_get_number_of_checksum_errors(handle_, &count, nullptr);
+    return count;
+  }
+
+  const EwfFunctions& library_;
+  libewf_handle_t* handle_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+ContainerOpening OpenEwfImage(const std::string& path) {
+  const auto& loaded = Ewf();
+  if (!loaded.failure.empty())
+    return LibraryMissing(loaded.failure);
+  const EwfFunctions& library = loaded.functions;
+  libewf_error_t* error = nullptr;
+  // The segment files that follow the first (.E02, .E03 ...), found by their names.
+  char** segments = nullptr;
+  int segment_count = 0;
+  if (library.glob(path.c_str(), path.size(), LIBEWF_FORMAT_UNKNOWN, &segments, &segment_count,
+                   &error) != 1)
+    return HeaderRefused(path, ContainerFormat::kEwf, TakeLibraryError(library, error));
+  libewf_handle_t* handle = nullptr;
+  if (library.handle_initialize(&handle, &error) != 1) {
+    library.glob_free(segments, segment_count, nullptr);
+    return HeaderRefused(path, ContainerFormat::kEwf, TakeLibraryError(library, error));
+  }
+  const int opened =
+      library.handle_open(handle, segments, segment_count, library.get_access_flags_read(), &error);
+  library.glob_free(segments, segment_count, nullptr);
+  size64_t size = 0;
+  if (opened != 1 || library.handle_get_media_size(handle, &size, &error) != 1) {
+    const std::string why = TakeLibraryError(library, error);
+    if (opened == 1)
+      library.handle_close(handle, nullptr);
+    library.handle_free(&handle, nullptr);
+    return HeaderRefused(path, ContainerFormat::kEwf, why);
+  }
+  return ContainerOpening{std::make_unique<EwfImage>(library, handle, size), 0, ""};
+}
+
+}  // namespace bootlens
