@@ -20,22 +20,36 @@ class EwfImage : public ContainerImage {
   uint64_t MediaSize() const override { return size_; }
 
   int ReadAt(uint64_t byte_offset, std::span<uint8_t> destination) override {
-    const uint32_t failed_before = ChecksumErrors();
     const ssize_t read =
         library_.handle_read_random(handle_, destination.data(), destination.size(),
                                     static_cast<off64_t>(byte_offset), nullptr);
     if (read != static_cast<ssize_t>(destination.size()))
       return EIO;
-    // libewf hands out a chunk whose checksum fails as if it were good, and only counts it:
-    // those bytes are not the disk's.
-    return ChecksumErrors() != failed_before ? EIO : 0;
+    // libewf hands out a chunk whose checksum fails as if it were good, and only lists it
+    // (once: a later read of the same chunk comes from its cache unlisted). Those bytes are
+    // not the disk's, whichever read brought them.
+    return TouchesChecksumError(byte_offset, byte_offset + destination.size()) ? EIO : 0;
   }
 
  private:
-  uint32_t ChecksumErrors() const {
+  bool TouchesChecksumError(uint64_t first, uint64_t end) const {
     uint32_t count = 0;
-    library_.handle_get_number_of_checksum_errors(handle_, &count, nullptr);
-    return count;
+    uint32_t sector_bytes = 0;
+    if (library_.handle_get_number_of_checksum_errors(handle_, &count, nullptr) != 1 ||
+        library_.handle_get_bytes_per_sector(handle_, &sector_bytes, nullptr) != 1 ||
+        sector_bytes == 0)
+      return count != 0;  // cannot tell where: none of what was read is trusted
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t start_sector = 0;
+      uint64_t sectors = 0;
+      if (library_.handle_get_checksum_error(handle_, i, &start_sector, &sectors, nullptr) != 1)
+        return true;
+      const uint64_t bad_first = start_sector * sector_bytes;
+      const uint64_t bad_end = bad_first + sectors * sector_bytes;
+      if (bad_first < end && first < bad_end)
+        return true;
+    }
+    return false;
   }
 
   const EwfFunctions& library_;

@@ -19,6 +19,8 @@ const LoadedLibrary<EwfFunctions>& Ewf() {
         library.Resolve("libewf_handle_get_media_size", f.handle_get_media_size) &&
         library.Resolve("libewf_handle_get_number_of_checksum_errors",
                         f.handle_get_number_of_checksum_errors) &&
+        library.Resolve("libewf_handle_get_checksum_error", f.handle_get_checksum_error) &&
+        library.Resolve("libewf_handle_get_bytes_per_sector", f.handle_get_bytes_per_sector) &&
         library.Resolve("libewf_error_backtrace_sprint", f.error_backtrace_sprint) &&
         library.Resolve("libewf_error_free", f.error_free);
     if (!complete)

@@ -19,6 +19,8 @@ struct EwfFunctions {
   decltype(&::libewf_handle_read_random) handle_read_random;
   decltype(&::libewf_handle_get_media_size) handle_get_media_size;
   decltype(&::libewf_handle_get_number_of_checksum_errors) handle_get_number_of_checksum_errors;
+  decltype(&::libewf_handle_get_checksum_error) handle_get_checksum_error;
+  decltype(&::libewf_handle_get_bytes_per_sector) handle_get_bytes_per_sector;
   decltype(&::libewf_error_backtrace_sprint) error_backtrace_sprint;
   decltype(&::libewf_error_free) error_free;
 };
