@@ -17,6 +17,9 @@ std::optional<ContainerAllocation> ReadContainerAllocation(ContainerFormat forma
   if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
   const auto file_size = static_cast<uint64_t>(st.st_size);
+  // Far past any disk: the parsers' sums of sizes and offsets then cannot wrap.
+  if (disk_size > (uint64_t{1} << 62))
+    return std::nullopt;
   switch (format) {
     case ContainerFormat::kQcow2:
       return Qcow2Allocation(fd.get(), file_size, disk_size);
@@ -53,10 +56,10 @@ bool Overlaps(const std::vector<DataRun>& runs, uint64_t first, uint64_t end) {
   return next.first < next.end;
 }
 
-void AppendRun(std::vector<DataRun>& runs, uint64_t first, uint64_t end) {
+void AppendRun(std::vector<DataRun>& runs, uint64_t first, uint64_t end, uint64_t join_within) {
   if (first >= end)
     return;
-  if (!runs.empty() && runs.back().end >= first) {
+  if (!runs.empty() && runs.back().end >= first - std::min(first, join_within)) {
     runs.back().end = std::max(runs.back().end, end);
     return;
   }

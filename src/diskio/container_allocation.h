@@ -33,8 +33,17 @@ bool Overlaps(const std::vector<DataRun>& runs, uint64_t first, uint64_t end);
 // The first run in [byte_offset, end) of `runs` that may hold data, as DriveSource::NextData.
 DataRun NextAllocated(const std::vector<DataRun>& runs, uint64_t byte_offset, uint64_t end);
 
-// Adds [first, end) to sorted `runs`, joined to the last run when they touch.
-void AppendRun(std::vector<DataRun>& runs, uint64_t first, uint64_t end);
+// Adds [first, end) to sorted `runs`, joined to the last run when less than `join_within`
+// bytes lie between them (or they touch).
+void AppendRun(std::vector<DataRun>& runs, uint64_t first, uint64_t end, uint64_t join_within = 0);
+
+// Data runs join over holes shorter than this: reading a little zero costs less than keeping
+// a run per cluster of a fragmented image, which would hold the memory of a whole table.
+inline constexpr uint64_t kShortestKeptHole = 1u << 20;
+
+// The most table entries a parser reads (32 MiB of 64-bit entries): more is no image a
+// machine made, and the search then reads all of the disk.
+inline constexpr uint64_t kMostTableEntries = 1u << 22;
 
 // Reads all of `destination` at `offset` of `fd`; false when any of it cannot be read.
 bool ReadExactlyAt(int fd, uint64_t offset, std::span<uint8_t> destination);

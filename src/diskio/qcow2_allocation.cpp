@@ -51,8 +51,8 @@ std::optional<ContainerAllocation> Qcow2Allocation(int fd, uint64_t file_size, u
   const uint64_t l1_needed = (disk_size + bytes_per_l2 - 1) / bytes_per_l2;
   const uint64_t l1_size = ReadBe32(header + 36);
   const uint64_t l1_offset = ReadBe64(header + 40);
-  if (l1_size < l1_needed || l1_needed == 0 || l1_offset > file_size ||
-      l1_needed * 8 > file_size - l1_offset)
+  if (l1_size < l1_needed || l1_needed == 0 || l1_needed > kMostTableEntries ||
+      l1_offset > file_size || l1_needed * 8 > file_size - l1_offset)
     return std::nullopt;
   std::vector<uint8_t> l1(l1_needed * 8);
   if (!ReadExactlyAt(fd, l1_offset, l1))
@@ -68,7 +68,7 @@ std::optional<ContainerAllocation> Qcow2Allocation(int fd, uint64_t file_size, u
     if (l2_offset > file_size || cluster_bytes > file_size - l2_offset ||
         !ReadExactlyAt(fd, l2_offset, l2)) {
       // A table that cannot be read: its clusters are searched, and their reads fail.
-      AppendRun(allocation.data, table_first, table_end);
+      AppendRun(allocation.data, table_first, table_end, kShortestKeptHole);
       AppendRun(allocation.missing, table_first, table_end);
       continue;
     }
@@ -80,7 +80,7 @@ std::optional<ContainerAllocation> Qcow2Allocation(int fd, uint64_t file_size, u
       if (!HoldsData(entry))
         continue;
       const uint64_t end = std::min(table_end, first + cluster_bytes);
-      AppendRun(allocation.data, first, end);
+      AppendRun(allocation.data, first, end, kShortestKeptHole);
       if (PastFileEnd(entry, cluster_bits, file_size))
         AppendRun(allocation.missing, first, end);
     }

@@ -32,7 +32,8 @@ std::optional<ContainerAllocation> VhdAllocation(int fd, uint64_t file_size, uin
       (block_bytes & (block_bytes - 1)) != 0)
     return std::nullopt;
   const uint64_t needed = (disk_size + block_bytes - 1) / block_bytes;
-  if (entries < needed || table_offset > file_size || needed * 4 > file_size - table_offset)
+  if (entries < needed || needed > kMostTableEntries || table_offset > file_size ||
+      needed * 4 > file_size - table_offset)
     return std::nullopt;
   std::vector<uint8_t> table(needed * 4);
   if (!ReadExactlyAt(fd, table_offset, table))
@@ -45,7 +46,7 @@ std::optional<ContainerAllocation> VhdAllocation(int fd, uint64_t file_size, uin
       continue;
     const uint64_t first = i * block_bytes;
     const uint64_t end = std::min(disk_size, first + block_bytes);
-    AppendRun(allocation.data, first, end);
+    AppendRun(allocation.data, first, end, kShortestKeptHole);
     // The block's sector bitmap comes first, in whole sectors.
     const uint64_t block_end = block_sector * 512 + bitmap_bytes + block_bytes;
     if (block_end > file_size)

@@ -115,8 +115,8 @@ std::optional<ContainerAllocation> VhdxAllocation(int fd, uint64_t file_size, ui
       (uint64_t{1} << 23) * parameters->sector_bytes / parameters->block_bytes;
   const uint64_t blocks = (disk_size + parameters->block_bytes - 1) / parameters->block_bytes;
   const uint64_t entries = blocks == 0 ? 0 : blocks + (blocks - 1) / chunk_ratio;
-  if (chunk_ratio == 0 || entries * 8 > bat.length || bat.offset > file_size ||
-      entries * 8 > file_size - bat.offset)
+  if (chunk_ratio == 0 || entries > kMostTableEntries || entries * 8 > bat.length ||
+      bat.offset > file_size || entries * 8 > file_size - bat.offset)
     return std::nullopt;
   std::vector<uint8_t> table(entries * 8);
   if (!ReadExactlyAt(fd, bat.offset, table))
@@ -129,7 +129,7 @@ std::optional<ContainerAllocation> VhdxAllocation(int fd, uint64_t file_size, ui
       continue;
     const uint64_t first = block * parameters->block_bytes;
     const uint64_t end = std::min(disk_size, first + parameters->block_bytes);
-    AppendRun(allocation.data, first, end);
+    AppendRun(allocation.data, first, end, kShortestKeptHole);
     const uint64_t block_offset = (entry >> 20) << 20;  // in whole MiB
     if (block_offset > file_size || parameters->block_bytes > file_size - block_offset)
       AppendRun(allocation.missing, first, end);

@@ -56,7 +56,8 @@ std::optional<ContainerAllocation> VmdkAllocation(int fd, uint64_t file_size, ui
   const uint64_t bytes_per_table = grain_bytes * table_entries;
   const uint64_t tables = (disk_size + bytes_per_table - 1) / bytes_per_table;
   const uint64_t directory_offset = header->directory_sector * kSector;
-  if (header->directory_sector > file_size / kSector || tables * 4 > file_size - directory_offset)
+  if (tables > kMostTableEntries || header->directory_sector > file_size / kSector ||
+      tables * 4 > file_size - directory_offset)
     return std::nullopt;
   std::vector<uint8_t> directory(tables * 4);
   if (!ReadExactlyAt(fd, directory_offset, directory))
@@ -72,7 +73,8 @@ std::optional<ContainerAllocation> VmdkAllocation(int fd, uint64_t file_size, ui
     const uint64_t table_offset = table_sector * kSector;
     if (table_offset > file_size || table.size() > file_size - table_offset ||
         !ReadExactlyAt(fd, table_offset, table)) {
-      AppendRun(allocation.data, table_first, table_end);  // its grains' reads fail
+      AppendRun(allocation.data, table_first, table_end,
+                kShortestKeptHole);  // its grains' reads fail
       AppendRun(allocation.missing, table_first, table_end);
       continue;
     }
@@ -84,7 +86,7 @@ std::optional<ContainerAllocation> VmdkAllocation(int fd, uint64_t file_size, ui
       if (grain == 0 || grain == kZeroGrain)
         continue;
       const uint64_t end = std::min(table_end, first + grain_bytes);
-      AppendRun(allocation.data, first, end);
+      AppendRun(allocation.data, first, end, kShortestKeptHole);
       // A compressed grain's length is in its marker: only its start is held against the end.
       const uint64_t grain_offset = grain * kSector;
       const uint64_t needed = header->compressed ? 1 : grain_bytes;
