@@ -3,9 +3,11 @@
 // damaged one must fail where it is damaged, never pass zeros or stale bytes off as the disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "diskio/container_format.h"
 #include "diskio/container_source.h"
@@ -154,40 +156,40 @@ TEST_F(Containers, EachAnswersAsItsRawDisk) {
 }
 
 // The search skips what the container's table says was never written, and nothing else: every
-// run qemu-img maps as data lies within the runs the source calls data.
+// sector of the raw disk that holds a byte other than zero lies within the runs the source
+// calls data, and some of the mostly empty disk is skipped.
 TEST_F(Containers, DataRunsCoverEverythingWritten) {
+  const auto raw = test::ReadFileBytes(Raw());
   for (const auto& made : kMadeContainers) {
-    const std::string format = made.container;
-    if (format == "e01")
-      continue;  // qemu-img cannot map it, and EWF keeps every chunk
     SCOPED_TRACE(made.name);
     const fs::path image = made.make();
-    std::string output;
-    ASSERT_EQ(test::RunCommand("qemu-img map --output=json " + Quoted(image), &output), 0)
-        << output;
     const ContainerSource source(image.string(), DetectContainerFormat(image.string()));
     const SizeResult size = source.QuerySize();
     ASSERT_EQ(size.error_number, 0);
-    ASSERT_EQ(size.bytes, fs::file_size(Raw()));
-    uint64_t data_bytes = 0;
+    ASSERT_EQ(size.bytes, raw.size());
+    std::vector<bool> covered(raw.size() / 512, false);
     for (uint64_t at = 0;;) {
       const DataRun run = source.NextData(at, size.bytes);
       if (run.first >= run.end)
         break;
-      data_bytes += run.end - run.first;
+      ASSERT_GE(run.first, at);
+      for (uint64_t sector = run.first / 512; sector * 512 < run.end; ++sector)
+        covered[sector] = true;
       at = run.end;
     }
-    EXPECT_GT(data_bytes, 0u);
-    for (const auto& extent : json::parse(output)) {
-      if (!extent.value("data", false))
-        continue;
-      const uint64_t start = extent["start"];
-      const uint64_t end = start + extent["length"].get<uint64_t>();
-      for (uint64_t at = start; at < end;) {
-        const DataRun run = source.NextData(at, end);
-        ASSERT_EQ(run.first, at) << "data at byte " << at << " is skipped";
-        at = run.end;
+    for (size_t sector = 0; sector < covered.size(); ++sector) {
+      const auto first = raw.begin() + static_cast<std::ptrdiff_t>(sector * 512);
+      if (!covered[sector]) {
+        ASSERT_TRUE(std::all_of(first, first + 512, [](uint8_t b) { return b == 0; }))
+            << "sector " << sector << " holds data and is skipped";
       }
+    }
+    const std::string format = made.container;
+    const bool keeps_a_table = std::string(made.name).find("fixed") == std::string::npos &&
+                               std::string(made.name).find("flat") == std::string::npos &&
+                               format != "e01";
+    if (keeps_a_table) {
+      EXPECT_NE(std::find(covered.begin(), covered.end(), false), covered.end());
     }
   }
 }
@@ -339,6 +341,39 @@ TEST_F(Containers, DamageFailsWhereItIs) {
     ASSERT_EQ(map["sectors"].size(), 1u);
     EXPECT_TRUE(map["sectors"][0].contains("error"));
     EXPECT_FALSE(map["sectors"][0].contains("hex"));
+  }
+}
+
+// Every sector a cut container still answers for is the raw disk's: what the file lost fails,
+// and is never handed out as zeros or as bytes left over from another read.
+TEST_F(Containers, CutFilesAnswerOnlyWithTheDisksBytes) {
+  const auto raw = test::ReadFileBytes(Raw());
+  for (const auto& made : kMadeContainers) {
+    const std::string format = made.container;
+    const fs::path whole = made.make();
+    if (format == "e01" || std::string(made.name).find("flat") != std::string::npos)
+      continue;  // their data lies in other files: the E02 segment and the flat extent
+    for (const int quarters : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(made.name) + " cut at " + std::to_string(quarters) + "/4");
+      const fs::path image = Copy(whole, "cut-" + whole.filename().string());
+      fs::resize_file(image, fs::file_size(whole) * quarters / 4);
+      const ContainerSource source(image.string(), DetectContainerFormat(image.string()));
+      const auto session = source.OpenReadSession();
+      std::vector<uint8_t> piece(1 << 20);
+      for (uint64_t at = 0; at + piece.size() <= raw.size(); at += piece.size()) {
+        if (session->ReadAt(at, piece).error_number == 0) {
+          ASSERT_TRUE(std::equal(piece.begin(), piece.end(), raw.begin() + at)) << "at " << at;
+          continue;
+        }
+        for (uint64_t sector = at; sector < at + piece.size(); sector += 512) {
+          const auto one = std::span<uint8_t>(piece).first(512);
+          if (session->ReadAt(sector, one).error_number != 0)
+            continue;
+          ASSERT_TRUE(std::equal(one.begin(), one.end(), raw.begin() + sector))
+              << "sector " << sector / 512;
+        }
+      }
+    }
   }
 }
 
