@@ -272,6 +272,15 @@ const Damage kDamages[] = {
        return child;
      },
      1, "needs its backing file ", -1, "qcow2"},
+    {"VMDK delta disk with a parent",
+     [] {
+       const fs::path base =
+           Containers::Convert("sparse.vmdk", "-O vmdk -o subformat=monolithicSparse");
+       const fs::path child = base.parent_path() / "delta.vmdk";
+       RunTool("qemu-img create -q -f vmdk -F vmdk -b " + Quoted(base) + " " + Quoted(child));
+       return child;
+     },
+     1, "delta.vmdk needs its parent disk ", -1, "vmdk"},
     {"VHDX signature over garbage",
      [] {
        const fs::path image = Containers::Dir() / "garbage.vhdx";
