@@ -2,9 +2,7 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "diskio/container_allocation.h"
 #include "diskio/container_format.h"
