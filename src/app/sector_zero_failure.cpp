@@ -19,6 +19,10 @@ std::vector<std::string> SectorZeroFailureLines(int drive_number) {
       "drive " + std::to_string(drive_number) + " (" + drive->Location() +
       "): " + (read.open_failed ? "could not be opened: " : "sector 0 could not be read: ") +
       (read.error_number != 0 ? ErrnoText(read.error_number) : "no such drive")};
+  // A container says which header its library refused, and why.
+  if (read.open_failed)
+    if (const std::string why = drive->OpenFailureText(); !why.empty())
+      lines.front() += " (" + why + ")";
   if (std::string advice = AccessAdvice(drive->Location(), read.error_number); !advice.empty())
     lines.push_back(std::move(advice));
   return lines;

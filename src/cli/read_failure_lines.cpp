@@ -32,7 +32,12 @@ bool ExplainMapReadFailures(std::ostream& err, int drive_number, const DiskMap& 
   const std::string prefix = DriveLinePrefix(drive_number, map.location);
   bool said = false;
   if (map.open_failed) {
-    err << prefix << "could not be opened: " << ErrnoText(map.sector_zero_error) << '\n';
+    err << prefix << "could not be opened: " << ErrnoText(map.sector_zero_error);
+    // A container says which header its library refused, and why.
+    if (const auto drive = ActiveCatalogue().Find(drive_number); drive != nullptr)
+      if (const std::string why = drive->OpenFailureText(); !why.empty())
+        err << " (" << why << ")";
+    err << '\n';
     return true;
   }
   if (map.gone_error != 0) {

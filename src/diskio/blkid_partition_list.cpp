@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "diskio/blkid_probe.h"
+#include "diskio/container_probe_copy.h"
 #include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
@@ -27,7 +28,14 @@ BlkidPartition ReadPartition(const BlkidLibrary& blkid, blkid_partition partitio
 BlkidPartitionAnswer ProbeBlkidPartitions(const std::string& location, uint32_t sector_size) {
   BlkidPartitionAnswer answer;
   // The descriptor is ours and read-only; libblkid only borrows it.
-  const UniqueFd fd = OpenDiskReadOnly(location);
+  UniqueFd fd = OpenDiskReadOnly(location);
+  if (const ContainerFormat format = DetectContainerFormat(location);
+      fd.valid() && format != ContainerFormat::kNone) {
+    // A container's disk: libblkid reads a copy of where its tables lie.
+    const ContainerOpening container = OpenContainerImage(format, location);
+    fd = container.image != nullptr ? CopyDiskForProbe(*container.image, sector_size)
+                                    : UniqueFd::Failed(container.error_number);
+  }
   if (!fd.valid()) {
     answer.open_error = fd.open_error();
     return answer;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "diskio/blkid_probe.h"
+#include "diskio/container_probe_copy.h"
 #include "diskio/posix_read.h"
 #include "diskio/unique_fd.h"
 
@@ -25,6 +26,10 @@ std::string Value(const BlkidLibrary& blkid, blkid_probe probe, const char* name
 
 struct SuperblockProber::State {
   UniqueFd fd;
+  // A container's disk: each probe reads a copy of its range (container_probe_copy.h).
+  ContainerOpening container;
+  bool is_container = false;
+  UniqueFd range_copy;
   BlkidProbePtr probe;
   int probe_error = 0;
 };
@@ -45,6 +50,13 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
     state_ = std::make_unique<State>();
     // The descriptor is ours and read-only; libblkid only borrows it.
     state_->fd = OpenDiskReadOnly(location_);
+    const ContainerFormat format = DetectContainerFormat(location_);
+    if (state_->fd.valid() && format != ContainerFormat::kNone) {
+      state_->is_container = true;
+      state_->container = OpenContainerImage(format, location_);
+      if (state_->container.image == nullptr)
+        state_->fd = UniqueFd::Failed(state_->container.error_number);
+    }
     if (state_->fd.valid()) {
       NewBlkidProbe made = MakeBlkidProbe();
       state_->probe = std::move(made.probe);
@@ -62,7 +74,17 @@ SuperblockAnswer SuperblockProber::Probe(uint64_t offset, uint64_t size,
   const BlkidLibrary& blkid = *Blkid();
   blkid_probe probe = state_->probe.get();
   errno = 0;
-  if (blkid.probe_set_device(probe, state_->fd.get(), static_cast<blkid_loff_t>(offset),
+  int device = state_->fd.get();
+  if (state_->is_container) {
+    state_->range_copy = CopyRangeForProbe(*state_->container.image, offset, size);
+    if (!state_->range_copy.valid()) {
+      answer.probe_error = state_->range_copy.open_error();
+      return answer;
+    }
+    device = state_->range_copy.get();
+    offset = 0;
+  }
+  if (blkid.probe_set_device(probe, device, static_cast<blkid_loff_t>(offset),
                              static_cast<blkid_loff_t>(size)) != 0) {
     answer.probe_error = BlkidErrnoOr(EIO);
     return answer;

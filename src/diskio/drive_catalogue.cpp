@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "diskio/block_device_source.h"
+#include "diskio/container_format.h"
+#include "diskio/container_source.h"
 #include "diskio/image_file_source.h"
 #include "diskio/rescue_mapped_source.h"
 #include "diskio/whole_disk_list.h"
@@ -27,6 +29,9 @@ DriveCatalogue DriveCatalogue::FromPaths(const std::vector<std::string>& paths) 
   for (const auto& path : paths) {
     if (IsBlockDevice(path)) {
       drives.push_back(std::make_shared<BlockDeviceSource>(path));
+    } else if (const ContainerFormat format = DetectContainerFormat(path);
+               format != ContainerFormat::kNone) {
+      drives.push_back(std::make_shared<ContainerSource>(path, format));
     } else {
       drives.push_back(std::make_shared<ImageFileSource>(path));
     }

@@ -18,7 +18,8 @@ class DriveCatalogue {
       : drives_(std::move(drives)) {}
 
   // The paths given by the user, in that order: block device nodes become block-device
-  // drives, everything else an image file.
+  // drives, files whose signature says container (qcow2, VMDK, VHD, VHDX, E01) are read as
+  // the disk they hold, everything else as a raw image file.
   static DriveCatalogue FromPaths(const std::vector<std::string>& paths);
 
   // The machine's whole disks as the kernel lists them (see ListWholeDisks).

@@ -116,6 +116,14 @@ class DriveSource {
 
   // The image read through a ddrescue mapfile, when this source is one.
   virtual const RescueMappedSource* RescueMapped() const { return nullptr; }
+
+  // The container format the disk is read through ("qcow2", "vmdk", "vhd", "vhdx", "e01");
+  // empty for raw images and devices.
+  virtual std::string ContainerName() const { return ""; }
+
+  // Why the source cannot be opened, beyond its errno, when the source has more to say (a
+  // container whose header its library refuses); empty otherwise.
+  virtual std::string OpenFailureText() const { return ""; }
 };
 
 }  // namespace bootlens

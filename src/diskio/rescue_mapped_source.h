@@ -32,6 +32,8 @@ class RescueMappedSource : public DriveSource {
   SectorSizeAnswer QuerySectorSizes() const override { return image_->QuerySectorSizes(); }
   IdentityAnswer QueryIdentity() const override { return image_->QueryIdentity(); }
   OpenedChannel OpenChannel() const override { return image_->OpenChannel(); }
+  std::string ContainerName() const override { return image_->ContainerName(); }
+  std::string OpenFailureText() const override { return image_->OpenFailureText(); }
   const RescueMappedSource* RescueMapped() const override { return this; }
 
   // The not-rescued error of [byte_offset, byte_offset + size), or 0 when all of it is

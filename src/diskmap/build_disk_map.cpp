@@ -215,6 +215,8 @@ bool HasProtectiveSlot(const DiskMap& map) {
 DiskMap BuildDiskMap(const DiskContext& disk) {
   DiskMap map;
   map.location = disk.location;
+  if (disk.source != nullptr)
+    map.container = disk.source->ContainerName();
   map.block_device = disk.kind == DriveKind::kBlockDevice;
   if (const RescueMappedSource* mapped = disk.source ? disk.source->RescueMapped() : nullptr) {
     map.mapfile = mapped->MapPath();

@@ -129,6 +129,7 @@ constexpr uint64_t kMaxMapChainRecords = 65536;
 // Everything the map knows of one disk, decoded once; lines and JSON are made from it.
 struct DiskMap {
   std::string location;
+  std::string container;  // the container format read through ("qcow2" ...); empty for raw
   bool block_device = false;
   std::string mapfile;               // the ddrescue mapfile the image is read with, if any
   uint64_t not_rescued_sectors = 0;  // the sectors that mapfile calls unrescued

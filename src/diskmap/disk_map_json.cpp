@@ -174,7 +174,7 @@ json DiskMapJson(const DiskMap& map) {
   j["location"] = map.location;
   j["block_device"] = map.block_device;
   // How the disk's bytes were had: through which container and with which rescue map.
-  j["source"] = {{"container", nullptr},
+  j["source"] = {{"container", map.container.empty() ? json(nullptr) : json(map.container)},
                  {"mapfile", map.mapfile.empty() ? json(nullptr) : json(map.mapfile)},
                  {"not_rescued_sectors", map.not_rescued_sectors}};
   if (map.size_error == 0) {
