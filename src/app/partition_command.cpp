@@ -2,14 +2,10 @@
 #include "bootsector/sector_dump.h"
 #include "diskio/system_error.h"
 #include "partitions/partition_analysis.h"
+#include "partitions/partition_entry.h"
 #include "text/number_format.h"
 
 namespace bootlens {
-namespace {
-
-constexpr uint8_t kGptProtectiveType = 0xEE;
-
-}  // namespace
 
 void MainForm::AnalyzePartitionsClick(Sender sender) {
   RunGuarded([this, sender] { AnalyzePartitionsClickUnguarded(sender); });
@@ -98,7 +94,7 @@ void MainForm::AnalyzePartitionsClickUnguarded(Sender sender) {
   }
 
   UpdateBracket bracket(view_);
-  HideOtherPartitions(entries[0].PartitionType() == kGptProtectiveType);
+  HideOtherPartitions(entries[0].PartitionType() == kProtectiveMbrType);
 }
 
 std::optional<UnreadBootRecord> MainForm::UnreadBootRecordOf(int partition) const {

@@ -8,6 +8,7 @@
 #include "boot/byte_match.h"
 #include "boot/fat_volume.h"
 #include "diskio/little_endian.h"
+#include "partitions/partition_entry.h"
 #include "text/number_format.h"
 
 namespace bootlens {
@@ -22,8 +23,6 @@ constexpr size_t kGrubLegacyStage2Offset = 0x44;
 constexpr size_t kAltmbrPartitionOffset = 0x1B7;
 // ldlinux.sys's magic number, in its first sector and at the end of SYSLINUX's boot record.
 constexpr auto kLdlinuxMagic = "\xFE\x02\xB2\x3E"sv;
-// The MBR type of the entry that protects a GPT.
-constexpr uint8_t kProtectiveMbrType = 0xEE;
 
 const MapPartition* PartitionHolding(const DiskMap& map, uint64_t lba) {
   for (const MapPartition& partition : map.partitions) {

@@ -1,12 +1,11 @@
 #include "boot/hybrid_mbr.h"
 
+#include "partitions/partition_entry.h"
 #include "partitions/partition_type_names.h"
 #include "text/number_format.h"
 
 namespace bootlens {
 namespace {
-
-constexpr uint8_t kProtectiveType = 0xEE;
 
 std::string Extent(uint64_t start, uint64_t size) {
   return "sectors " + Dec(start) + " to " + Dec(size == 0 ? start : start + size - 1);
@@ -27,7 +26,7 @@ std::vector<HybridEntry> ExplainHybridMbr(const DiskMap& map) {
     entry.size = slot.size;
     const std::string head = "MBR entry " + Dec(entry.slot) + " (" + Hex(slot.type, 2) + "h " +
                              ShortTypeName(slot.type) + ", " + Extent(slot.start, slot.size) + ")";
-    if (slot.type == kProtectiveType) {
+    if (slot.type == kProtectiveMbrType) {
       entry.text = head + ": protects the GPT";
       entries.push_back(std::move(entry));
       continue;

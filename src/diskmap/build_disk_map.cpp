@@ -18,13 +18,12 @@
 #include "partitions/extended_chain.h"
 #include "partitions/extended_chain_walk.h"
 #include "partitions/gpt_type_names.h"
+#include "partitions/partition_entry.h"
 #include "partitions/partition_type_names.h"
 #include "text/number_format.h"
 
 namespace bootlens {
 namespace {
-
-constexpr uint8_t kProtectiveType = 0xEE;
 
 bool IsExtendedType(uint8_t type) {
   return type == 0x05 || type == 0x0F || type == 0x85;
@@ -48,10 +47,11 @@ void ReadMbrSlots(const uint8_t* sector, DiskMap& map) {
 }
 
 TableKind DecideTableKind(const uint8_t* sector, const DiskMap& map, bool gpt_present) {
-  const bool protective = std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
-                                      [](const MbrSlot& s) { return s.type == kProtectiveType; });
+  const bool protective =
+      std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
+                  [](const MbrSlot& s) { return s.type == kProtectiveMbrType; });
   const bool others = std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(), [](const MbrSlot& s) {
-    return s.type != 0 && s.type != kProtectiveType;
+    return s.type != 0 && s.type != kProtectiveMbrType;
   });
   if (gpt_present && map.mbr_signature && protective)
     return others ? TableKind::kHybrid : TableKind::kGpt;
@@ -207,7 +207,7 @@ void Finish(const DiskContext& disk, DiskMap& map, SuperblockProber* blkid) {
 
 bool HasProtectiveSlot(const DiskMap& map) {
   return std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
-                     [](const MbrSlot& s) { return s.type == kProtectiveType; });
+                     [](const MbrSlot& s) { return s.type == kProtectiveMbrType; });
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include "diskio/system_error.h"
 #include "diskmap/alignment_findings.h"
 #include "diskmap/file_system_type_match.h"
+#include "partitions/partition_entry.h"
 #include "text/number_format.h"
 
 namespace bootlens {
 namespace {
-
-constexpr uint8_t kProtectiveType = 0xEE;
 
 void Add(DiskMap& map, Severity severity, std::string code, std::string text,
          std::vector<uint64_t> sectors, int error_number = 0) {
@@ -274,7 +273,7 @@ void CheckProtectiveMbr(DiskMap& map) {
     return;
   }
   const auto slot = std::find_if(map.mbr_slots.begin(), map.mbr_slots.end(),
-                                 [](const MbrSlot& s) { return s.type == kProtectiveType; });
+                                 [](const MbrSlot& s) { return s.type == kProtectiveMbrType; });
   if (slot == map.mbr_slots.end()) {
     Add(map, Severity::kWarning, "gpt-no-protective-mbr",
         "The disk has a GPT but its MBR has no EEh entry; the MBR's partitions are shown.", {0});
@@ -296,7 +295,7 @@ void CheckProtectiveMbr(DiskMap& map) {
 void CheckHybridEntries(DiskMap& map) {
   for (size_t i = 0; i < map.mbr_slots.size(); ++i) {
     const MbrSlot& s = map.mbr_slots[i];
-    if (s.type == 0 || s.type == kProtectiveType)
+    if (s.type == 0 || s.type == kProtectiveMbrType)
       continue;
     const bool mirrored =
         std::any_of(map.partitions.begin(), map.partitions.end(), [&s](const MapPartition& p) {
@@ -520,7 +519,7 @@ void AddDiskMapFindings(DiskMap& map) {
   if (map.gpt) {
     CheckGpt(map);
   } else if (std::any_of(map.mbr_slots.begin(), map.mbr_slots.end(),
-                         [](const MbrSlot& slot) { return slot.type == kProtectiveType; })) {
+                         [](const MbrSlot& slot) { return slot.type == kProtectiveMbrType; })) {
     Add(map, Severity::kError, "gpt-missing",
         "The MBR has a GPT protective entry (EEh) but there is no GPT header at sector 1 nor at "
         "the disk's last sector.",

@@ -12,6 +12,8 @@ namespace bootlens {
 constexpr size_t kPartitionTableOffset = 446;
 constexpr size_t kPartitionEntryBytes = 16;
 constexpr size_t kBootSignatureOffset = 510;
+// The one type of a protective MBR's entry, which says the disk's partitions are a GPT's.
+constexpr uint8_t kProtectiveMbrType = 0xEE;
 
 // A 16-byte MBR/EBR partition entry, decoded once from the bytes that hold it into a plain
 // record; the accessors keep the entry's on-disk field names.

@@ -8,6 +8,7 @@
 #include "partitions/gpt_entry.h"
 #include "partitions/gpt_header.h"
 #include "partitions/gpt_table.h"
+#include "partitions/partition_entry.h"
 #include "scan/table_trust.h"
 #include "text/number_format.h"
 
@@ -38,8 +39,6 @@ bool IsExtendedType(uint8_t type) {
   return type == 0x05 || type == 0x0F || type == 0x85;
 }
 
-constexpr uint8_t kProtectiveType = 0xEE;
-
 void ReadEbr(const ScannedStructure& s, FoundTables& tables) {
   const TableSlot& logical = s.slots[0];
   ScanTable row{s.at, "extended boot record", ""};
@@ -69,7 +68,7 @@ void ReadMbrEntries(const ScannedStructure& s, FoundTables& tables) {
     const TableSlot& slot = s.slots[i];
     if (slot.type == 0)
       continue;
-    if (slot.type == kProtectiveType) {
+    if (slot.type == kProtectiveMbrType) {
       tables.protective_mbr = true;
       continue;
     }

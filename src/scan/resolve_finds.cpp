@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "diskio/blkid_superblock_probe.h"
+#include "partitions/partition_entry.h"
 #include "scan/scan_options.h"
 #include "scan/volume_names.h"
 #include "scan/volume_start_check.h"
@@ -26,7 +27,6 @@ constexpr int kCheckedWeight = 1;
 constexpr int kLiveTableWeight = 4;
 constexpr int kFoundTableWeight = 3;
 constexpr int kPastDiskPenalty = 3;
-constexpr uint8_t kProtectiveType = 0xEE;
 
 bool HasBackupCopy(StructureKind kind) {
   return kind == StructureKind::kFatBootSector || kind == StructureKind::kNtfsBootSector ||
@@ -111,7 +111,7 @@ std::string ProposedType(uint8_t mbr_type, const std::string& gpt_type) {
 // a protective entry stands for a GPT that may be gone.
 bool ListsVolumes(const MapPartition& p) {
   return p.scheme != PartitionScheme::kExtended &&
-         !(p.scheme == PartitionScheme::kPrimary && p.mbr_type == kProtectiveType);
+         !(p.scheme == PartitionScheme::kPrimary && p.mbr_type == kProtectiveMbrType);
 }
 
 class Resolver {

@@ -5,6 +5,7 @@
 
 #include "diskio/little_endian.h"
 #include "partitions/chs_lba.h"
+#include "partitions/partition_entry.h"
 #include "partitions/partition_type_names.h"
 #include "sectorview/field_list.h"
 #include "text/number_format.h"
@@ -13,7 +14,6 @@ namespace bootlens {
 namespace {
 
 constexpr uint32_t kEntriesOffset = 446;
-constexpr uint8_t kProtectiveType = 0xEE;
 
 bool IsExtendedType(uint8_t type) {
   return type == 0x05 || type == 0x0F || type == 0x85;
@@ -68,8 +68,8 @@ SectorStructure MbrFields(const SectorPlace& place, std::span<const uint8_t> sec
   bool others = false;
   for (int slot = 0; slot < 4; ++slot) {
     const uint8_t type = sector[kEntriesOffset + 16 * slot + 4];
-    protective = protective || type == kProtectiveType;
-    others = others || (type != 0 && type != kProtectiveType);
+    protective = protective || type == kProtectiveMbrType;
+    others = others || (type != 0 && type != kProtectiveMbrType);
   }
   structure.name = protective && !others ? "protective MBR" : "MBR";
   fields.Add("DiskSignature", 440, 4, HexValue(ReadLe32(sector.data() + 440), 8));
@@ -79,7 +79,7 @@ SectorStructure MbrFields(const SectorPlace& place, std::span<const uint8_t> sec
     // The protective entry covers the disk from sector 1, or as much of it as 32 bits count.
     for (int slot = 0; slot < 4; ++slot) {
       const uint8_t* p = sector.data() + kEntriesOffset + 16 * slot;
-      if (p[4] != kProtectiveType)
+      if (p[4] != kProtectiveMbrType)
         continue;
       const uint64_t want = std::min<uint64_t>(
           place.map.sector_count > 0 ? place.map.sector_count - 1 : 0, 0xFFFFFFFF);

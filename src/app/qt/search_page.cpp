@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/qt/qt_text.h"
 #include "app/qt/window_fonts.h"
 #include "scan/scan_lines.h"
 
@@ -24,10 +25,6 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 // Finds no table lists: the rows a user came to the page for.
 const QColor kOutsideTables(255, 236, 179);
-
-QString Text(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // Columns narrower than this are never cut to fit: numbers and short codes.
 constexpr int kNarrowestCut = 60;
@@ -45,7 +42,7 @@ QTableWidget* MakeTable(const char* name, const std::vector<std::string>& titles
   table->setFont(ControlFont(11));
   table->setColumnCount(static_cast<int>(titles.size()));
   for (size_t i = 0; i < titles.size(); ++i)
-    table->setHorizontalHeaderItem(static_cast<int>(i), new QTableWidgetItem(Text(titles[i])));
+    table->setHorizontalHeaderItem(static_cast<int>(i), new QTableWidgetItem(ToQString(titles[i])));
   return table;
 }
 
@@ -178,7 +175,7 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   connect(start_, &QPushButton::clicked, this, [this] { StartSearch(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { search_.Cancel(); });
   connect(copy_script_, &QPushButton::clicked, this,
-          [this] { QApplication::clipboard()->setText(Text(sfdisk_script_)); });
+          [this] { QApplication::clipboard()->setText(ToQString(sfdisk_script_)); });
 }
 
 // The search's own destructor cancels it and waits for its thread.
@@ -202,7 +199,7 @@ void SearchPage::StartSearch() {
   cancel_->setEnabled(true);
   progress_->setValue(0);
   progress_->setFormat(QStringLiteral("0%"));
-  summary_->setText(Text("Searching " + disk->location + " ..."));
+  summary_->setText(ToQString("Searching " + disk->location + " ..."));
   timer_->start();
 }
 
@@ -212,8 +209,8 @@ void SearchPage::Poll() {
     return;
   const ScanProgress progress = search_.Progress();
   progress_->setValue(static_cast<int>(progress.Fraction() * 1000));
-  progress_->setFormat(Text(SearchProgressBarText(progress)));
-  rate_->setText(Text(SearchProgressText(progress, sector_size_)));
+  progress_->setFormat(ToQString(SearchProgressBarText(progress)));
+  rate_->setText(ToQString(SearchProgressText(progress, sector_size_)));
   if (search_.Running())
     return;
   timer_->stop();
@@ -227,10 +224,10 @@ void SearchPage::ShowResult(const ScanResult& result) {
   if (!result.cancelled && result.gone_error == 0) {
     progress_->setValue(1000);
     const uint64_t total = result.last_sector - result.first_sector + 1;
-    progress_->setFormat(Text(SearchProgressBarText({total, total, 0, 0}) + " - done"));
+    progress_->setFormat(ToQString(SearchProgressBarText({total, total, 0, 0}) + " - done"));
   }
-  rate_->setText(Text("searched in " + DurationText(result.seconds)));
-  summary_->setText(Text(SearchSummaryText(result)));
+  rate_->setText(ToQString("searched in " + DurationText(result.seconds)));
+  summary_->setText(ToQString(SearchSummaryText(result)));
   table_->setRowCount(static_cast<int>(result.found.size()));
   for (size_t row = 0; row < result.found.size(); ++row) {
     const ScanFind& find = result.found[row];
@@ -238,8 +235,8 @@ void SearchPage::ShowResult(const ScanResult& result) {
         SearchFindCells(find, result.sector_size, result.proposed_label);
     cells[0] = std::to_string(row + 1);
     for (size_t column = 0; column < cells.size(); ++column) {
-      auto* item = new QTableWidgetItem(Text(cells[column]));
-      item->setToolTip(Text(cells[column]));
+      auto* item = new QTableWidgetItem(ToQString(cells[column]));
+      item->setToolTip(ToQString(cells[column]));
       if (find.in_table == TableCover::kNone)
         item->setBackground(kOutsideTables);
       table_->setItem(static_cast<int>(row), static_cast<int>(column), item);
@@ -249,12 +246,12 @@ void SearchPage::ShowResult(const ScanResult& result) {
   for (size_t row = 0; row < result.dropped.size(); ++row) {
     const std::vector<std::string> cells = SearchDropCells(result.dropped[row]);
     for (size_t column = 0; column < cells.size(); ++column) {
-      auto* item = new QTableWidgetItem(Text(cells[column]));
-      item->setToolTip(Text(cells[column]));
+      auto* item = new QTableWidgetItem(ToQString(cells[column]));
+      item->setToolTip(ToQString(cells[column]));
       dropped_->setItem(static_cast<int>(row), static_cast<int>(column), item);
     }
   }
-  proposal_->setPlainText(Text(SearchProposalText(result)));
+  proposal_->setPlainText(ToQString(SearchProposalText(result)));
   FitColumns();
   // The notes go along as sfdisk comments: what was cut or left out stays with the script.
   sfdisk_script_ = result.proposed_sfdisk.empty() ? "" : SearchProposalText(result);

@@ -18,14 +18,11 @@
 
 #include "app/qt/control_factory.h"
 #include "app/qt/qt_colours.h"
+#include "app/qt/qt_text.h"
 #include "app/qt/window_fonts.h"
 
 namespace bootlens {
 namespace {
-
-QString Text(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 QToolButton* MakeButton(const char* name, const QString& caption, const QString& accessible) {
   QToolButton* button = MakeSpeedButton(name, caption);
@@ -133,7 +130,7 @@ void SectorsPage::BuildControls() {
   table_fields_->setAccessibleName(QStringLiteral("Fields of the structure in the sector"));
   QStringList titles;
   for (const std::string& title : FieldColumnTitles())
-    titles << Text(title);
+    titles << ToQString(title);
   table_fields_->setHorizontalHeaderLabels(titles);
   table_fields_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_fields_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -246,12 +243,12 @@ void SectorsPage::showEvent(QShowEvent* event) {
 }
 
 void SectorsPage::ShowSector(const SectorScreen& screen) {
-  label_heading_->setText(Text(screen.heading));
+  label_heading_->setText(ToQString(screen.heading));
   edit_go_to_->setText(QString::number(screen.lba));
   screen_ = screen;
   if (!screen.error.empty()) {
     // The error in place of the bytes: nothing of the sector shown before stays.
-    memo_hex_->setPlainText(Text(screen.error));
+    memo_hex_->setPlainText(ToQString(screen.error));
     QTextEdit::ExtraSelection whole;
     whole.cursor = QTextCursor(memo_hex_->document());
     whole.cursor.select(QTextCursor::Document);
@@ -273,7 +270,7 @@ void SectorsPage::ShowSector(const SectorScreen& screen) {
     const FieldRow& row = screen.rows[static_cast<size_t>(r)];
     const QColor colour = ToQColor(row.colour, table_fields_->palette());
     for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
-      auto* item = new QTableWidgetItem(Text(row.cells[static_cast<size_t>(c)]));
+      auto* item = new QTableWidgetItem(ToQString(row.cells[static_cast<size_t>(c)]));
       item->setToolTip(item->text());
       // The field's name in its colour in the hex; its check in red where it failed.
       if (c == 0 || row.check == FieldCheck::kFailed)
@@ -293,11 +290,11 @@ void SectorsPage::ShowHighlights(int picked_row) {
 void SectorsPage::ShowBookmarks(const std::vector<std::string>& items) {
   list_bookmarks_->clear();
   for (const std::string& item : items)
-    list_bookmarks_->addItem(Text(item));
+    list_bookmarks_->addItem(ToQString(item));
 }
 
 void SectorsPage::ShowAddressError(const std::string& text) {
-  label_error_->setText(Text(text));
+  label_error_->setText(ToQString(text));
   label_error_->setVisible(!text.empty());
 }
 
