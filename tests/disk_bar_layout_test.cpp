@@ -9,6 +9,7 @@
 #include "app/disk_bar_layout.h"
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
+#include "diskmap/disk_map_gaps.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -235,9 +236,11 @@ TEST(DiskBarLayout, UnexaminedSpaceAndLostVolumesAreDrawnAsSuch) {
   cut.gaps = {{2048, 7952, false}};
 
   DiskMap lost = cut;
-  lost.lost_volumes = {{4096, 2048, {}}, {8000, std::nullopt, {}}};
+  lost.lost_volumes = {{4096, 2048, {}}, {8192, std::nullopt, {}}};
   lost.lost_volumes[0].filesystem.type = "vfat";
   lost.lost_volumes[1].filesystem.type = "ext4";
+  // As the map leaves them: what the volumes hold is no longer free.
+  RemoveLostVolumes(lost, lost.gaps);
 
   struct Case {
     const char* name;
@@ -257,9 +260,9 @@ TEST(DiskBarLayout, UnexaminedSpaceAndLostVolumesAreDrawnAsSuch) {
        {{BarBoxKind::kStructure, 0, 0, 0},
         {BarBoxKind::kFree, 0, 2048, 4095},
         {BarBoxKind::kLost, 0, 4096, 6143},
-        {BarBoxKind::kFree, 0, 6144, 7999},
+        {BarBoxKind::kFree, 0, 6144, 8191},
         // Of unknown size: drawn to the end of its gap.
-        {BarBoxKind::kLost, 0, 8000, 9999},
+        {BarBoxKind::kLost, 0, 8192, 9999},
         {BarBoxKind::kExtended, 0, 10000, 99999},
         {BarBoxKind::kPartition, 1, 12048, 20047},
         {BarBoxKind::kUnexamined, 1, 20048, 99999}}},

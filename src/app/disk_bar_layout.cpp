@@ -137,31 +137,36 @@ Item LostItem(const DiskMap& map, const LostVolume& volume, uint64_t end, int ro
   return {box, false};
 }
 
-// The sectors [first, last] as the lost volumes that start in them and, when they are a gap,
-// the free space around those volumes.
-void AddSpaceItems(const DiskMap& map, uint64_t first, uint64_t last, int row, bool free,
-                   std::vector<Item>& items) {
-  const uint32_t size = map.logical_sector_size;
-  uint64_t next = first;
+// Whether sector `lba` lies in an extended partition of the map.
+bool InsideExtended(const DiskMap& map, uint64_t lba) {
+  return std::any_of(map.partitions.begin(), map.partitions.end(), [lba](const MapPartition& p) {
+    return p.scheme == PartitionScheme::kExtended && p.size > 0 && lba >= p.start && lba <= p.End();
+  });
+}
+
+// The lost volumes that start in [first, last], each to its own end, or, where its file system
+// keeps no size, up to whatever comes next: the next volume or another box of the row.
+void AddLostItems(const DiskMap& map, uint64_t first, uint64_t last, int row,
+                  std::vector<Item>& items) {
   const auto& volumes = map.lost_volumes;
+  const size_t others = items.size();
   for (size_t i = 0; i < volumes.size(); ++i) {
     const LostVolume& volume = volumes[i];
-    if (volume.start < next || volume.start > last)
+    if (volume.start < first || volume.start > last)
       continue;
-    if (free && volume.start > next)
-      items.push_back(FreeItem(next, volume.start - 1, row == 1, size));
     uint64_t end = last;
-    if (volume.sectors && *volume.sectors > 0 && *volume.sectors - 1 <= last - volume.start)
+    if (volume.sectors && *volume.sectors > 0 && *volume.sectors - 1 <= last - volume.start) {
       end = volume.start + *volume.sectors - 1;
-    else if (!volume.sectors && i + 1 < volumes.size() && volumes[i + 1].start <= last)
-      end = volumes[i + 1].start - 1;
+    } else if (!volume.sectors) {
+      if (i + 1 < volumes.size() && volumes[i + 1].start <= last)
+        end = volumes[i + 1].start - 1;
+      for (size_t k = 0; k < others; ++k) {
+        if (items[k].box.start > volume.start && items[k].box.start - 1 < end)
+          end = items[k].box.start - 1;
+      }
+    }
     items.push_back(LostItem(map, volume, end, row));
-    if (end == last)
-      return;
-    next = end + 1;
   }
-  if (free)
-    items.push_back(FreeItem(next, last, row == 1, size));
 }
 
 Item StructureItem(const std::string& name, uint64_t start, uint64_t end, uint32_t sector_size) {
@@ -314,11 +319,17 @@ DiskBar LayoutDiskBar(const DiskMap& map, int width, int min_box_width) {
   }
   for (const MapGap& gap : map.gaps) {
     if (!gap.inside_extended)
-      AddSpaceItems(map, gap.start, gap.End(), 0, true, top);
+      top.push_back(FreeItem(gap.start, gap.End(), false, map.logical_sector_size));
   }
-  // Without a table there is no gap: the volumes found are drawn over the disk itself.
-  if (map.gaps.empty() && !map.lost_volumes.empty() && map.sector_count > 0)
-    AddSpaceItems(map, 1, map.sector_count - 1, 0, false, top);
+  // The volumes found outside every partition; those inside an extended one are drawn in it.
+  if (map.sector_count > 0) {
+    const auto before = static_cast<std::ptrdiff_t>(top.size());
+    AddLostItems(map, 0, map.sector_count - 1, 0, top);
+    top.erase(
+        std::remove_if(top.begin() + before, top.end(),
+                       [&map](const Item& item) { return InsideExtended(map, item.box.start); }),
+        top.end());
+  }
   Place(map, top, 0, width, min_box_width, bar);
 
   // Each extended partition's logicals in the row below its box.
@@ -336,8 +347,9 @@ DiskBar LayoutDiskBar(const DiskMap& map, int width, int min_box_width) {
     }
     for (const MapGap& gap : map.gaps) {
       if (gap.inside_extended && gap.start >= frame.start && gap.End() <= frame.end)
-        AddSpaceItems(map, gap.start, gap.End(), 1, true, inside);
+        inside.push_back(FreeItem(gap.start, gap.End(), true, map.logical_sector_size));
     }
+    AddLostItems(map, frame.start, frame.end, 1, inside);
     for (const UnexaminedSpace& space : map.unexamined) {
       if (space.start >= frame.start && space.End() <= frame.end)
         inside.push_back(UnexaminedItem(map, space));

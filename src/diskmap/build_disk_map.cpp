@@ -196,8 +196,10 @@ void Finish(const DiskContext& disk, DiskMap& map, SuperblockProber* blkid) {
     map.gaps = FindGaps(map);
     map.unexamined = FindUnexaminedSpace(map);
   }
-  if (disk.unreadable->GoneError() == 0)
+  if (disk.unreadable->GoneError() == 0) {
     map.lost_volumes = FindLostVolumes(disk, map, blkid);
+    RemoveLostVolumes(map, map.gaps);
+  }
   map.unreadable = disk.unreadable->Ranges();
   map.unreadable_sectors = disk.unreadable->SectorCount();
   map.gone_error = disk.unreadable->GoneError();

@@ -124,6 +124,35 @@ std::vector<MapGap> FindGaps(const DiskMap& map) {
   return gaps;
 }
 
+void RemoveLostVolumes(const DiskMap& map, std::vector<MapGap>& gaps) {
+  if (map.lost_volumes.empty())
+    return;
+  const uint64_t min_sectors = std::max<uint64_t>(kMinGapBytes / map.logical_sector_size, 1);
+  std::vector<MapGap> left;
+  for (const MapGap& gap : gaps) {
+    uint64_t from = gap.start;
+    const uint64_t end = gap.End();
+    const auto keep = [&](uint64_t first, uint64_t last) {
+      if (first <= last && last - first + 1 >= min_sectors)
+        left.push_back({first, last - first + 1, gap.inside_extended});
+    };
+    for (const LostVolume& volume : map.lost_volumes) {
+      if (volume.start > end || from > end)
+        break;
+      const uint64_t volume_end =
+          volume.sectors && *volume.sectors > 0 ? volume.start + *volume.sectors - 1 : end;
+      if (volume_end < from)
+        continue;
+      if (volume.start > from)
+        keep(from, volume.start - 1);
+      from = volume_end == UINT64_MAX ? end + 1 : std::max(from, volume_end + 1);
+    }
+    if (from <= end)
+      keep(from, end);
+  }
+  gaps = std::move(left);
+}
+
 std::vector<UnexaminedSpace> FindUnexaminedSpace(const DiskMap& map) {
   std::vector<UnexaminedSpace> spaces;
   if (map.size_error != 0 || map.sector_count == 0 || map.sector_zero_error != 0)

@@ -13,6 +13,11 @@ namespace bootlens {
 // An extended partition whose chain was cut (ChainSummary::Cut) gives no gap inside it.
 std::vector<MapGap> FindGaps(const DiskMap& map);
 
+// Takes the lost volumes found in free space out of it: what a file system holds is not free,
+// and behind one whose size is unknown nothing is known to be free up to the gap's end. Runs
+// left shorter than kMinGapBytes are dropped.
+void RemoveLostVolumes(const DiskMap& map, std::vector<MapGap>& gaps);
+
 // The sectors inside each extended partition whose chain was cut that no walked record or
 // logical partition takes: runs of kMinGapBytes or more, and those from the record the walk
 // stopped at on whatever their size.

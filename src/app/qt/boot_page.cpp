@@ -50,6 +50,8 @@ BootPage::BootPage() {
 
   memo_chain_ = MakeMemo("MemoBootChain");
   memo_findings_ = MakeMemo("MemoBootFindings");
+  // Findings are sentences: wrapped to the pane, never scrolled sideways.
+  memo_findings_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // The findings under a heading of their own, as the chain's lines end where they begin.
   auto* findings = new QWidget;
   auto* findings_box = new QVBoxLayout(findings);

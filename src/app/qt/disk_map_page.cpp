@@ -38,8 +38,11 @@ QWidget* BuildDiskMapPage(MainControls& c) {
   auto* lower = new QSplitter(Qt::Horizontal, page);
   lower->addWidget(
       MakePane(c, PaneId::kDiskMapFields, "MemoDiskMapFields", {true, ScrollBars::kBoth}));
-  lower->addWidget(
-      MakePane(c, PaneId::kDiskMapFindings, "MemoDiskMapFindings", {true, ScrollBars::kBoth}));
+  // A finding is a sentence or two: wrapped to the pane, never scrolled sideways.
+  QPlainTextEdit* findings =
+      MakePane(c, PaneId::kDiskMapFindings, "MemoDiskMapFindings", {true, ScrollBars::kVertical});
+  findings->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  lower->addWidget(findings);
 
   auto* split = new QSplitter(Qt::Vertical, page);
   split->addWidget(c.disk_map_table);
