@@ -82,6 +82,13 @@ TEST_F(RescueMappedReport, UnrescuedSectorsAreUnreadableInEveryCommand) {
       EXPECT_EQ(run.text.find(text), std::string::npos) << text << "\n" << run.text;
     EXPECT_NE(run.err.find(c.in_err), std::string::npos) << run.err;
   }
+  // The report's own lines name the partition's boot record as never rescued, on stderr too.
+  const ReportRun plain = Run("--partition 1", map);
+  EXPECT_TRUE(test::HasLine(plain.out, "Boot record unreadable at sector 2048: " + bad))
+      << plain.text;
+  EXPECT_NE(plain.err.find("at sector 2048 could not be read: " + bad), std::string::npos)
+      << plain.err;
+
   // What the map calls rescued reads as ever: partition 3's FAT32 is decoded.
   const ReportRun map_run = Run("--map", map);
   EXPECT_NE(map_run.text.find("SAMPLEFAT32"), std::string::npos);

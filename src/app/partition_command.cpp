@@ -105,6 +105,12 @@ std::optional<UnreadBootRecord> MainForm::UnreadBootRecordOf(int partition) cons
     return std::nullopt;
   const TPartitionEntry entry =
       GetPartitionEntries(sectors_[0])[static_cast<size_t>(partition - 1)];
+  // The read's code names only the system error; the disk's ledger knows the sector's own
+  // reason where it has one (a sector a rescue map calls unrescued).
+  if (disk_) {
+    if (const std::optional<int> known = disk_->unreadable->ErrorAt(entry.dLbaStart()))
+      return UnreadBootRecord{entry.dLbaStart(), ErrnoText(*known)};
+  }
   return UnreadBootRecord{entry.dLbaStart(), SystemErrorText(read.ErrorCode)};
 }
 
