@@ -17,8 +17,12 @@ QWidget* BuildDiskMapPage(MainControls& c) {
   auto* box = new QVBoxLayout(page);
   box->setContentsMargins(2, 2, 2, 2);
   box->setSpacing(2);
-  box->addWidget(
-      MakePane(c, PaneId::kDiskMapSummary, "MemoDiskMapSummary", {true, ScrollBars::kHorizontal}));
+  // The summary, the fields and the findings are lines of words: wrapped to their pane, never
+  // scrolled sideways.
+  QPlainTextEdit* summary =
+      MakePane(c, PaneId::kDiskMapSummary, "MemoDiskMapSummary", {true, ScrollBars::kVertical});
+  summary->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  box->addWidget(summary);
   c.panes.at(PaneId::kDiskMapSummary)->setFixedHeight(110);
   c.disk_bar = new DiskBarWidget(page);
   box->addWidget(c.disk_bar);
@@ -36,9 +40,10 @@ QWidget* BuildDiskMapPage(MainControls& c) {
   c.disk_map_table->setFont(ControlFont(11));
 
   auto* lower = new QSplitter(Qt::Horizontal, page);
-  lower->addWidget(
-      MakePane(c, PaneId::kDiskMapFields, "MemoDiskMapFields", {true, ScrollBars::kBoth}));
-  // A finding is a sentence or two: wrapped to the pane, never scrolled sideways.
+  QPlainTextEdit* fields =
+      MakePane(c, PaneId::kDiskMapFields, "MemoDiskMapFields", {true, ScrollBars::kVertical});
+  fields->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  lower->addWidget(fields);
   QPlainTextEdit* findings =
       MakePane(c, PaneId::kDiskMapFindings, "MemoDiskMapFindings", {true, ScrollBars::kVertical});
   findings->setLineWrapMode(QPlainTextEdit::WidgetWidth);

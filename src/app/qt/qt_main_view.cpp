@@ -1,5 +1,6 @@
 #include "app/qt/qt_main_view.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -193,7 +194,16 @@ void QtMainView::SetDiskMapTable(const std::vector<std::string>& titles,
       table->setItem(static_cast<int>(r), static_cast<int>(c), item);
     }
   }
-  table->resizeColumnsToContents();
+  // Numbers keep their width; the columns of words share what is left and end in "..." where
+  // they must (the whole text is in the tooltip), so that the table never scrolls sideways.
+  QHeaderView* header = table->horizontalHeader();
+  for (size_t c = 0; c < titles.size(); ++c) {
+    const bool words = titles[c] == "Type" || titles[c] == "Type name" || titles[c] == "Name" ||
+                       titles[c] == "File system";
+    header->setSectionResizeMode(static_cast<int>(c),
+                                 words ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+  }
+  table->setTextElideMode(Qt::ElideRight);
   if (!rows.empty())
     table->selectRow(0);
 }
