@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "diskio/scripted_drive_source.h"
 #include "diskio/scsi_sense.h"
 #include "health/health_json.h"
