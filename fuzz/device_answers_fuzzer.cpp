@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "device/smart_report.h"
+#include "devicecmd/sg_io_outcome.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/scripted_drive_source.h"
-#include "diskio/sg_io_outcome.h"
 #include "text/memory_pane.h"
 
 using namespace bootlens;

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devicecmd/scsi_sense.h"
 #include "diskio/scripted_drive_source.h"
-#include "diskio/scsi_sense.h"
 #include "health/health_json.h"
 #include "health/health_lines.h"
 #include "health/read_drive_health.h"

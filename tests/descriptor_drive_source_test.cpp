@@ -9,6 +9,7 @@
 
 #include "diskio/descriptor_drive_source.h"
 #include "diskio/disk_context.h"
+#include "drives/drive_device.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -70,7 +71,7 @@ TEST(DescriptorDriveSource, ReadsThroughTheDescriptorAloneAndNeverReopens) {
   EXPECT_EQ(past_end.error_number, ENODATA);
   EXPECT_EQ(past_end.bytes_read, 512u);
 
-  const OpenedChannel channel = drive->OpenChannel();
+  const OpenedChannel channel = OpenDriveChannel(*drive);
   EXPECT_EQ(channel.open_error, 0);
   EXPECT_NE(channel.channel, nullptr);
 }
@@ -81,7 +82,7 @@ TEST(DescriptorDriveSource, WithoutADescriptorEveryRequestFails) {
   EXPECT_EQ(drive.CheckOpen(), EBADF);
   EXPECT_EQ(drive.ReadAt(0, sector).error_number, EBADF);
   EXPECT_EQ(drive.QuerySize().error_number, EBADF);
-  EXPECT_EQ(drive.OpenChannel().open_error, EBADF);
+  EXPECT_EQ(OpenDriveChannel(drive).open_error, EBADF);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 #include <map>
 
 #include "device/get_drive_result.h"
-#include "diskio/block_device_channel.h"
+#include "devicecmd/block_device_channel.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/image_file_source.h"
-#include "diskio/sysfs.h"
 #include "diskio/system_error.h"
+#include "drives/drive_device.h"
+#include "oscommon/sysfs.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -41,7 +42,7 @@ fs::path MakeImage(const fs::path& dir, uintmax_t bytes) {
 TEST(ImageFileChannel, AnswersAsFileBackedVirtualDisk) {
   test::TempDir dir;
   const fs::path image = MakeImage(dir.path(), 3 * 1024 * 1024 + 512);
-  OpenedChannel opened = ImageFileSource(image.string()).OpenChannel();
+  OpenedChannel opened = OpenDriveChannel(ImageFileSource(image.string()));
   ASSERT_NE(opened.channel, nullptr);
   DeviceChannel& channel = *opened.channel;
 

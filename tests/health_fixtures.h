@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "devicecmd/scripted_device.h"
 #include "diskio/little_endian.h"
-#include "diskio/scripted_device.h"
 #include "scripted_devices.h"
 
 namespace bootlens::test {

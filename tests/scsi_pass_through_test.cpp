@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "diskio/scsi_commands.h"
-#include "diskio/scsi_sense.h"
-#include "diskio/sg_io_outcome.h"
+#include "devicecmd/scsi_commands.h"
+#include "devicecmd/scsi_sense.h"
+#include "devicecmd/sg_io_outcome.h"
 
 namespace bootlens {
 namespace {

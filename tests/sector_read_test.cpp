@@ -7,6 +7,7 @@
 #include "diskio/image_file_source.h"
 #include "diskio/sector_read.h"
 #include "diskio/system_error.h"
+#include "drives/drive_device.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -111,8 +112,8 @@ TEST(ImageFileSource, BadImagesFailWithWordedCodes) {
   const ImageFileSource fifo(path("fifo"));
   EXPECT_EQ(fifo.CheckOpen(), EINVAL);
   EXPECT_EQ(fifo.QuerySize().error_number, EINVAL);
-  EXPECT_EQ(fifo.QueryIdentity().open_error, EINVAL);
-  EXPECT_EQ(fifo.OpenChannel().open_error, EINVAL);
+  EXPECT_EQ(QueryDriveIdentity(fifo).open_error, EINVAL);
+  EXPECT_EQ(OpenDriveChannel(fifo).open_error, EINVAL);
 }
 
 TEST(ImageFileSource, ReadsTheSampleImageWithoutChangingIt) {

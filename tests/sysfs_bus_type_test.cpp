@@ -1,4 +1,4 @@
-#include "diskio/sysfs_bus_type.h"
+#include "devicecmd/sysfs_bus_type.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "diskio/sysfs_identity.h"
+#include "devicecmd/sysfs_identity.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,8 @@
 
 #include "diskio/block_device_source.h"
 #include "diskio/image_file_source.h"
-#include "diskio/sysfs.h"
+#include "drives/drive_device.h"
+#include "oscommon/sysfs.h"
 #include "test_disk_image.h"
 #include "test_support.h"
 
@@ -187,24 +188,25 @@ TEST(SysfsIdentity, BlockDeviceQueryReadsTheRecordOfItsNumbers) {
       "dev/block/" + std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)),
       fs::relative(disk, sysfs.Root() / "dev/block").string());
 
-  ExpectTexts(BlockDeviceSource(node).QueryIdentity(),
+  ExpectTexts(QueryDriveIdentity(BlockDeviceSource(node)),
               {"FAKE    ", "Fake model      ", "0001", ""});
-  EXPECT_EQ(BlockDeviceSource("/dev/no-such-disk").QueryIdentity().open_error, ENOENT);
+  EXPECT_EQ(QueryDriveIdentity(BlockDeviceSource("/dev/no-such-disk")).open_error, ENOENT);
 }
 
 TEST(ImageIdentity, SaysWhatTheFileIs) {
   test::TempDir dir;
   const fs::path image = dir.path() / "disk.img";
   test::WriteImage(image, std::vector<uint8_t>(1536, 0));
-  ExpectTexts(ImageFileSource(image.string()).QueryIdentity(),
+  ExpectTexts(QueryDriveIdentity(ImageFileSource(image.string())),
               {"Disk image file", "disk.img", "", "1536 bytes"});
 
   // Without read permission the file still answers; its sector reads say why they fail.
   fs::permissions(image, fs::perms::none);
-  EXPECT_EQ(ImageFileSource(image.string()).QueryIdentity().open_error, 0);
+  EXPECT_EQ(QueryDriveIdentity(ImageFileSource(image.string())).open_error, 0);
 
-  EXPECT_EQ(ImageFileSource((dir.path() / "gone.img").string()).QueryIdentity().open_error, ENOENT);
-  EXPECT_EQ(ImageFileSource(dir.path().string()).QueryIdentity().open_error, EISDIR);
+  EXPECT_EQ(QueryDriveIdentity(ImageFileSource((dir.path() / "gone.img").string())).open_error,
+            ENOENT);
+  EXPECT_EQ(QueryDriveIdentity(ImageFileSource(dir.path().string())).open_error, EISDIR);
 }
 
 }  // namespace

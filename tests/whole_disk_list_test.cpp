@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "diskio/sysfs.h"
 #include "diskio/whole_disk_list.h"
+#include "oscommon/sysfs.h"
 #include "test_support.h"
 
 namespace bootlens {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "diskio/system_error.h"
+#include "drives/drive_device.h"
 #include "health/identify_health.h"
 
 namespace bootlens {
@@ -59,7 +60,7 @@ DriveCapacity AskDriveCapacity(DeviceChannel& channel) {
 std::optional<DriveCapacity> CheckDriveCapacity(const DiskContext& disk) {
   if (disk.source == nullptr || disk.kind == DriveKind::kImageFile)
     return std::nullopt;
-  OpenedChannel opened = disk.source->OpenChannel();
+  OpenedChannel opened = OpenDriveChannel(*disk.source);
   if (!opened.channel) {
     DriveCapacity capacity;
     capacity.error_number = opened.open_error;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 #include "diskio/disk_context.h"
 
 namespace bootlens {

@@ -8,9 +8,10 @@
 #include "device/drive_name_tables.h"
 #include "device/identify_decode.h"
 #include "device/identify_strings.h"
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
+#include "drives/drive_device.h"
 #include "text/number_format.h"
 
 namespace bootlens {
@@ -169,7 +170,8 @@ bool GetDriveResult(int32_t drive_number, TDriveResult& result) {
   result.DeviceName = ("PhysicalDrive" + Dec(drive_number)).substr(0, 99);
 
   const auto drive = ActiveCatalogue().Find(drive_number);
-  OpenedChannel opened = drive != nullptr ? drive->OpenChannel() : OpenedChannel{ENOENT, nullptr};
+  OpenedChannel opened =
+      drive != nullptr ? OpenDriveChannel(*drive) : OpenedChannel{ENOENT, nullptr};
   if (opened.channel == nullptr) {
     const std::string path = drive != nullptr ? drive->Location() : result.DeviceName;
     result.ErrorText = "Unable to open: " + path + ": " + ErrnoText(opened.open_error);

@@ -4,6 +4,7 @@
 
 #include "diskio/drive_catalogue.h"
 #include "diskio/system_error.h"
+#include "drives/drive_device.h"
 
 namespace bootlens {
 
@@ -21,7 +22,7 @@ void THDDInfo::QueryDrive(uint8_t drive_number) {
 
   const auto drive = ActiveCatalogue().Find(drive_number);
   const IdentityAnswer answer =
-      drive != nullptr ? drive->QueryIdentity() : IdentityAnswer{ENOENT, 0, "", "", "", ""};
+      drive != nullptr ? QueryDriveIdentity(*drive) : IdentityAnswer{ENOENT, 0, "", "", "", ""};
   if (answer.open_error != 0) {
     last_error_ = SystemErrorFromErrno(answer.open_error);
     return;

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "device/drive_result.h"
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 
 namespace bootlens {
 

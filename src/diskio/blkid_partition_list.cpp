@@ -6,7 +6,7 @@
 #include "diskio/blkid_probe.h"
 #include "diskio/container_probe_copy.h"
 #include "diskio/posix_read.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 namespace {

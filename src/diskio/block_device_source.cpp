@@ -7,13 +7,11 @@
 
 #include <cerrno>
 
-#include "diskio/block_device_channel.h"
 #include "diskio/path_read_session.h"
 #include "diskio/posix_read.h"
-#include "diskio/sysfs.h"
-#include "diskio/sysfs_identity.h"
 #include "diskio/uncached_read_session.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/sysfs.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 
@@ -95,32 +93,6 @@ SectorSizeAnswer BlockDeviceSource::QuerySectorSizes() const {
   answer.physical =
       ioctl(fd.get(), BLKPBSZGET, &physical) == 0 && physical != 0 ? physical : answer.logical;
   return answer;
-}
-
-IdentityAnswer BlockDeviceSource::QueryIdentity() const {
-  // Like a query-only open: finding the node and the kernel's record of it needs no right to
-  // read the medium.
-  struct stat st {};
-  if (stat(node_.c_str(), &st) != 0) {
-    IdentityAnswer answer;
-    answer.open_error = errno;
-    return answer;
-  }
-  const std::string dir = SysfsBlockDirectory(node_);
-  if (dir.empty()) {
-    IdentityAnswer answer;
-    answer.open_error = ENODEV;
-    return answer;
-  }
-  return ReadSysfsIdentityTexts(dir);
-}
-
-OpenedChannel BlockDeviceSource::OpenChannel() const {
-  // O_NONBLOCK: a removable drive without a medium still answers device requests.
-  UniqueFd fd = UniqueFd::OpenReadOnly(node_, O_NONBLOCK);
-  if (!fd.valid())
-    return OpenedChannel{fd.open_error(), nullptr};
-  return OpenedChannel{0, std::make_unique<BlockDeviceChannel>(node_, std::move(fd))};
 }
 
 }  // namespace bootlens

@@ -20,8 +20,6 @@ class BlockDeviceSource : public DriveSource {
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
   SectorSizeAnswer QuerySectorSizes() const override;
-  IdentityAnswer QueryIdentity() const override;
-  OpenedChannel OpenChannel() const override;
 
  private:
   std::string node_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "diskio/posix_read.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 

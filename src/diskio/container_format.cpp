@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "diskio/posix_read.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 namespace {

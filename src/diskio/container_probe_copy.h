@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "diskio/container_image.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 

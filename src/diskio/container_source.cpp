@@ -1,11 +1,8 @@
 #include "diskio/container_source.h"
 
 #include "diskio/container_allocation.h"
-#include "diskio/container_channel.h"
 #include "diskio/container_read_session.h"
 #include "diskio/image_file_source.h"
-#include "diskio/posix_read.h"
-#include "diskio/unique_fd.h"
 
 namespace bootlens {
 
@@ -46,21 +43,6 @@ SizeResult ContainerSource::QuerySize() const {
   if (opening.image == nullptr)
     return SizeResult{opening.error_number, 0};
   return SizeResult{0, opening.image->MediaSize()};
-}
-
-IdentityAnswer ContainerSource::QueryIdentity() const {
-  // The texts name the file the user gave, as for any image.
-  return ImageFileSource(path_).QueryIdentity();
-}
-
-OpenedChannel ContainerSource::OpenChannel() const {
-  const SizeResult size = QuerySize();
-  if (size.error_number != 0)
-    return OpenedChannel{size.error_number, nullptr};
-  UniqueFd fd = OpenDiskReadOnly(path_);
-  if (!fd.valid())
-    return OpenedChannel{fd.open_error(), nullptr};
-  return OpenedChannel{0, std::make_unique<ContainerChannel>(path_, std::move(fd), size.bytes)};
 }
 
 std::string ContainerSource::OpenFailureText() const {

@@ -12,7 +12,7 @@ namespace bootlens {
 
 // A virtual machine or forensic disk container (qcow2, VMDK, VHD, VHDX, EnCase E01) read as
 // the disk it holds: reads, size and data runs are the disk's, through the format's library
-// opened read-only. Location() stays the path the user gave; identity and device requests
+// opened read-only. Location() stays the path the user gave; its identity and device requests
 // answer as for an image file. Like every source it keeps no handle between commands: each
 // read, or read session, opens the container and closes it after.
 class ContainerSource : public DriveSource {
@@ -27,8 +27,6 @@ class ContainerSource : public DriveSource {
   DataRun NextData(uint64_t byte_offset, uint64_t end) const override;
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
-  IdentityAnswer QueryIdentity() const override;
-  OpenedChannel OpenChannel() const override;
   std::string ContainerName() const override { return ContainerFormatName(format_); }
   std::string OpenFailureText() const override;
 

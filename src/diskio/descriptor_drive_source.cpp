@@ -5,12 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <memory>
-
-#include "diskio/block_device_channel.h"
-#include "diskio/block_device_source.h"
-#include "diskio/image_file_channel.h"
-#include "diskio/image_file_source.h"
 #include "diskio/posix_read.h"
 
 namespace bootlens {
@@ -67,25 +61,6 @@ SectorSizeAnswer DescriptorDriveSource::QuerySectorSizes() const {
   answer.physical =
       ioctl(fd_.get(), BLKPBSZGET, &physical) == 0 && physical != 0 ? physical : answer.logical;
   return answer;
-}
-
-IdentityAnswer DescriptorDriveSource::QueryIdentity() const {
-  // The node's texts come from the kernel's records, which need no descriptor; a node that
-  // has none (the descriptor is of a file) answers as an image of its size.
-  IdentityAnswer answer = BlockDeviceSource(location_).QueryIdentity();
-  if (answer.open_error != 0 && !block_device_) {
-    answer = ImageIdentityTexts(location_, QuerySize());
-  }
-  return answer;
-}
-
-OpenedChannel DescriptorDriveSource::OpenChannel() const {
-  UniqueFd copy = UniqueFd::DuplicateReadOnly(fd_.get());
-  if (!copy.valid())
-    return OpenedChannel{copy.open_error(), nullptr};
-  if (block_device_)
-    return OpenedChannel{0, std::make_unique<BlockDeviceChannel>(location_, std::move(copy))};
-  return OpenedChannel{0, std::make_unique<ImageFileChannel>(location_, std::move(copy))};
 }
 
 }  // namespace bootlens

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "diskio/drive_source.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 
@@ -21,8 +21,10 @@ class DescriptorDriveSource : public DriveSource {
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
   SectorSizeAnswer QuerySectorSizes() const override;
-  IdentityAnswer QueryIdentity() const override;
-  OpenedChannel OpenChannel() const override;
+
+  // The descriptor kept open, -1 when none was handed over; it stays this source's.
+  int Descriptor() const { return fd_.get(); }
+  bool IsBlockDevice() const { return block_device_; }
 
  private:
   std::string location_;

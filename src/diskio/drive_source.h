@@ -6,8 +6,6 @@
 #include <span>
 #include <string>
 
-#include "diskio/device_channel.h"
-
 namespace bootlens {
 
 class RescueMappedSource;
@@ -46,17 +44,6 @@ struct DataRun {
   uint64_t end = 0;
 };
 
-// What the system's own records say of a drive, without reading its medium. open_error is
-// the errno of finding/opening the drive; request_error that of asking for the texts.
-struct IdentityAnswer {
-  int open_error = 0;
-  int request_error = 0;
-  std::string vendor;
-  std::string product;
-  std::string revision;
-  std::string serial;
-};
-
 // The reads of one command that come in a burst (an extended chain of a thousand boot
 // records): one read-only open for all of them, closed when the session goes. Every read
 // answers as DriveSource::ReadAt does; a failed open fails each read with its errno.
@@ -69,7 +56,8 @@ class ReadSession {
 // One drive as the catalogue knows it: a block device node, an image file or, in tests, a
 // scripted fake. Every operation opens the source read-only, does its work and closes it
 // again; a source never keeps a handle between commands (a read session lives for one) and
-// never writes.
+// never writes. It only reads: the drive's identity and device requests are reached apart,
+// from where the drive is (drives/drive_device.h).
 class DriveSource {
  public:
   virtual ~DriveSource() = default;
@@ -107,12 +95,6 @@ class DriveSource {
 
   // The logical and physical sector sizes the source itself reports, if it has any.
   virtual SectorSizeAnswer QuerySectorSizes() const { return {}; }
-
-  // Vendor, product, revision and serial texts, exactly as the system keeps them.
-  virtual IdentityAnswer QueryIdentity() const = 0;
-
-  // Opens the source read-only for device requests; the channel closes it when it goes.
-  virtual OpenedChannel OpenChannel() const = 0;
 
   // The image read through a ddrescue mapfile, when this source is one.
   virtual const RescueMappedSource* RescueMapped() const { return nullptr; }

@@ -7,10 +7,9 @@
 
 #include <cerrno>
 
-#include "diskio/image_file_channel.h"
 #include "diskio/path_read_session.h"
 #include "diskio/posix_read.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 
@@ -66,43 +65,6 @@ SizeResult ImageFileSource::QuerySize() const {
     result.bytes = static_cast<uint64_t>(st.st_size);
   }
   return result;
-}
-
-IdentityAnswer ImageIdentityTexts(const std::string& path, const SizeResult& size) {
-  IdentityAnswer answer;
-  // An image has no vendor or serial of its own: the texts say what it is instead.
-  answer.vendor = "Disk image file";
-  const auto slash = path.find_last_of('/');
-  answer.product = slash == std::string::npos ? path : path.substr(slash + 1);
-  answer.serial = size.error_number == 0 ? std::to_string(size.bytes) + " bytes" : "";
-  return answer;
-}
-
-IdentityAnswer ImageFileSource::QueryIdentity() const {
-  // Only the file's directory entry is looked at, as a query-only open of a drive would:
-  // a file without read permission still answers, and its sector reads then say why not.
-  struct stat st {};
-  IdentityAnswer answer;
-  if (stat(path_.c_str(), &st) != 0) {
-    answer.open_error = errno;
-    return answer;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    answer.open_error = EISDIR;
-    return answer;
-  }
-  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
-    answer.open_error = EINVAL;  // a FIFO, socket or character device is no disk
-    return answer;
-  }
-  return ImageIdentityTexts(path_, SizeResult{0, static_cast<uint64_t>(st.st_size)});
-}
-
-OpenedChannel ImageFileSource::OpenChannel() const {
-  UniqueFd fd = OpenDiskReadOnly(path_);
-  if (!fd.valid())
-    return OpenedChannel{fd.open_error(), nullptr};
-  return OpenedChannel{0, std::make_unique<ImageFileChannel>(path_, std::move(fd))};
 }
 
 }  // namespace bootlens

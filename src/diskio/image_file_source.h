@@ -18,15 +18,9 @@ class ImageFileSource : public DriveSource {
   DataRun NextData(uint64_t byte_offset, uint64_t end) const override;
   int CheckOpen() const override;
   SizeResult QuerySize() const override;
-  IdentityAnswer QueryIdentity() const override;
-  OpenedChannel OpenChannel() const override;
 
  private:
   std::string path_;
 };
-
-// The texts an image answers for vendor, product and serial: what it is, its file name and
-// its size.
-IdentityAnswer ImageIdentityTexts(const std::string& path, const SizeResult& size);
 
 }  // namespace bootlens

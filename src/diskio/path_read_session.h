@@ -3,7 +3,7 @@
 #include <string>
 
 #include "diskio/drive_source.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 

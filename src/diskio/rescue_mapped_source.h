@@ -19,6 +19,8 @@ class RescueMappedSource : public DriveSource {
 
   const std::string& MapPath() const { return map_path_; }
   const RescueMap& Map() const { return map_; }
+  // The image the map is read with.
+  const DriveSource& Image() const { return *image_; }
 
   std::string Location() const override { return image_->Location(); }
   DriveKind Kind() const override { return image_->Kind(); }
@@ -30,8 +32,6 @@ class RescueMappedSource : public DriveSource {
   int CheckOpen() const override { return image_->CheckOpen(); }
   SizeResult QuerySize() const override { return image_->QuerySize(); }
   SectorSizeAnswer QuerySectorSizes() const override { return image_->QuerySectorSizes(); }
-  IdentityAnswer QueryIdentity() const override { return image_->QueryIdentity(); }
-  OpenedChannel OpenChannel() const override { return image_->OpenChannel(); }
   std::string ContainerName() const override { return image_->ContainerName(); }
   std::string OpenFailureText() const override { return image_->OpenFailureText(); }
   const RescueMappedSource* RescueMapped() const override { return this; }

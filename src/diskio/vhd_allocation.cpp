@@ -9,8 +9,8 @@ namespace {
 
 constexpr uint32_t kDynamicDisk = 3;
 constexpr uint32_t kUnallocated = 0xffffffff;
-constexpr uint32_t kSmallestBlock = 512;
-constexpr uint32_t kLargestBlock = 256u << 20;
+constexpr uint32_t kSmallestVhdBlock = 512;
+constexpr uint32_t kLargestVhdBlock = 256u << 20;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ std::optional<ContainerAllocation> VhdAllocation(int fd, uint64_t file_size, uin
   const uint64_t table_offset = ReadBe64(header + 16);
   const uint64_t entries = ReadBe32(header + 28);
   const uint64_t block_bytes = ReadBe32(header + 32);
-  if (block_bytes < kSmallestBlock || block_bytes > kLargestBlock ||
+  if (block_bytes < kSmallestVhdBlock || block_bytes > kLargestVhdBlock ||
       (block_bytes & (block_bytes - 1)) != 0)
     return std::nullopt;
   const uint64_t needed = (disk_size + block_bytes - 1) / block_bytes;

@@ -25,8 +25,8 @@ constexpr uint32_t kMetadataTableBytes = 64 * 1024;
 constexpr uint32_t kHasParent = 2;  // file parameters flag: a differencing disk
 constexpr uint64_t kFullyPresent = 6;
 constexpr uint64_t kPartiallyPresent = 7;
-constexpr uint64_t kSmallestBlock = 1u << 20;
-constexpr uint64_t kLargestBlock = 256u << 20;
+constexpr uint64_t kSmallestVhdxBlock = 1u << 20;
+constexpr uint64_t kLargestVhdxBlock = 256u << 20;
 
 bool IsGuid(const uint8_t* p, const Guid& guid) {
   return std::memcmp(p, guid.data(), guid.size()) == 0;
@@ -94,7 +94,7 @@ std::optional<Parameters> ReadParameters(int fd, uint64_t file_size, const Regio
     }
   }
   const uint64_t block = parameters.block_bytes;
-  if (block < kSmallestBlock || block > kLargestBlock || (block & (block - 1)) != 0 ||
+  if (block < kSmallestVhdxBlock || block > kLargestVhdxBlock || (block & (block - 1)) != 0 ||
       (parameters.sector_bytes != 512 && parameters.sector_bytes != 4096))
     return std::nullopt;
   return parameters;

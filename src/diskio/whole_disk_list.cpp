@@ -7,7 +7,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "diskio/sysfs.h"
+#include "oscommon/sysfs.h"
 
 namespace bootlens {
 namespace {

@@ -5,8 +5,9 @@
 #include <system_error>
 
 #include "device/identify_strings.h"
+#include "devicecmd/device_channel.h"
 #include "diskio/access_advice.h"
-#include "diskio/device_channel.h"
+#include "drives/drive_device.h"
 #include "health/drive_text.h"
 #include "health/identify_health.h"
 #include "health/nvme_health_decode.h"
@@ -125,7 +126,8 @@ void DecideAtaVerdict(const PassThroughAnswer& status, const AtaHealth& ata, Hea
     else
       report.verdict_reason = "S.M.A.R.T. RETURN STATUS came back without the status registers";
   } else {
-    report.verdict_reason = "S.M.A.R.T. RETURN STATUS failed: " + GenericErrnoText(status.error_number);
+    report.verdict_reason =
+        "S.M.A.R.T. RETURN STATUS failed: " + GenericErrnoText(status.error_number);
   }
   if (report.verdict != HealthVerdict::kFailed && AnyPrefailureFailingNow(ata.attributes)) {
     report.verdict = HealthVerdict::kFailed;
@@ -328,7 +330,7 @@ HealthReport ReadDriveHealth(const DiskContext& disk) {
     report.verdict_reason = "no drive";
     return report;
   }
-  OpenedChannel opened = disk.source->OpenChannel();
+  OpenedChannel opened = OpenDriveChannel(*disk.source);
   if (opened.channel == nullptr) {
     report.verdict_reason = "the drive could not be opened";
     const std::string advice = AccessAdvice(disk.location, opened.open_error);

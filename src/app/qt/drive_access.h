@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diskio/drive_catalogue.h"
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 

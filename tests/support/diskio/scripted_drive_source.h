@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "devicecmd/device_access.h"
+#include "devicecmd/scripted_device.h"
 #include "diskio/drive_source.h"
-#include "diskio/scripted_device.h"
 
 namespace bootlens {
 
 // A drive for tests: its bytes live in memory, and opens or reads at chosen offsets fail with
-// chosen errnos. Its device answers requests from a ScriptedDevice. It records the reads and
-// the device requests it is asked for.
-class ScriptedDriveSource : public DriveSource {
+// chosen errnos. It is its own device, which answers requests from a ScriptedDevice. It records the
+// reads and the device requests it is asked for.
+class ScriptedDriveSource : public DriveSource, public DeviceAccess {
  public:
   explicit ScriptedDriveSource(std::vector<uint8_t> bytes, std::string location = "scripted")
       : bytes_(std::move(bytes)), location_(std::move(location)) {}

@@ -1,4 +1,4 @@
-#include "diskio/unique_fd.h"
+#include "oscommon/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "diskio/scsi_commands.h"
+#include "devicecmd/scsi_commands.h"
 
 namespace bootlens {
 namespace {

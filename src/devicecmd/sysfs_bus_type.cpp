@@ -1,10 +1,10 @@
-#include "diskio/sysfs_bus_type.h"
+#include "devicecmd/sysfs_bus_type.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 
 namespace bootlens {
 namespace {

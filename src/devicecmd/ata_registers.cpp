@@ -1,4 +1,4 @@
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 
 namespace bootlens {
 

@@ -1,11 +1,11 @@
-#include "diskio/sysfs_identity.h"
+#include "devicecmd/sysfs_identity.h"
 
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 
-#include "diskio/sysfs.h"
+#include "oscommon/sysfs.h"
 
 namespace bootlens {
 namespace {

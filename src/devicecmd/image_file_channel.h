@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "diskio/device_channel.h"
-#include "diskio/drive_source.h"
-#include "diskio/unique_fd.h"
+#include "devicecmd/device_channel.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 
@@ -30,7 +29,12 @@ class ImageFileChannel : public DeviceChannel {
   PassThroughAnswer ReadNativeMaxAddress(bool extended) override;
 
  private:
-  SizeResult FileSize() const;
+  // The file's size in bytes, or the errno of asking for it.
+  struct FileSizeAnswer {
+    int error_number = 0;
+    uint64_t bytes = 0;
+  };
+  FileSizeAnswer FileSize() const;
 
   std::string path_;
   UniqueFd fd_;

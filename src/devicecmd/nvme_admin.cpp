@@ -1,4 +1,4 @@
-#include "diskio/nvme_admin.h"
+#include "devicecmd/nvme_admin.h"
 
 #include <linux/nvme_ioctl.h>
 #include <sys/ioctl.h>

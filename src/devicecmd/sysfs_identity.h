@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "diskio/drive_source.h"
+#include "devicecmd/drive_identity.h"
 
 namespace bootlens {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 
 namespace bootlens {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "diskio/image_file_channel.h"
+#include "devicecmd/image_file_channel.h"
 
 namespace bootlens {
 

@@ -1,4 +1,4 @@
-#include "diskio/sg_io.h"
+#include "devicecmd/sg_io.h"
 
 #include <scsi/sg.h>
 #include <sys/ioctl.h>

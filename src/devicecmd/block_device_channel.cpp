@@ -1,4 +1,4 @@
-#include "diskio/block_device_channel.h"
+#include "devicecmd/block_device_channel.h"
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "diskio/nvme_admin.h"
-#include "diskio/scsi_commands.h"
-#include "diskio/sg_io.h"
-#include "diskio/sysfs.h"
-#include "diskio/sysfs_bus_type.h"
-#include "diskio/sysfs_identity.h"
+#include "devicecmd/nvme_admin.h"
+#include "devicecmd/scsi_commands.h"
+#include "devicecmd/sg_io.h"
+#include "devicecmd/sysfs_bus_type.h"
+#include "devicecmd/sysfs_identity.h"
+#include "oscommon/sysfs.h"
 
 namespace bootlens {
 namespace {

@@ -1,4 +1,4 @@
-#include "diskio/container_channel.h"
+#include "devicecmd/container_channel.h"
 
 namespace bootlens {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 
 namespace bootlens {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "diskio/device_channel.h"
+#include "devicecmd/device_channel.h"
 
 namespace bootlens {
 

@@ -1,10 +1,10 @@
-#include "diskio/image_file_channel.h"
+#include "devicecmd/image_file_channel.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "diskio/image_file_source.h"
+#include "devicecmd/drive_identity.h"
 
 namespace bootlens {
 namespace {
@@ -19,8 +19,8 @@ PassThroughAnswer NotSupported() {
 
 }  // namespace
 
-SizeResult ImageFileChannel::FileSize() const {
-  SizeResult size;
+ImageFileChannel::FileSizeAnswer ImageFileChannel::FileSize() const {
+  FileSizeAnswer size;
   struct stat st {};
   if (fstat(fd_.get(), &st) != 0) {
     size.error_number = errno;
@@ -32,12 +32,12 @@ SizeResult ImageFileChannel::FileSize() const {
 
 StorageDescriptorAnswer ImageFileChannel::QueryStorageDescriptor() {
   StorageDescriptorAnswer answer;
-  const SizeResult size = FileSize();
+  const FileSizeAnswer size = FileSize();
   if (size.error_number != 0) {
     answer.error_number = size.error_number;
     return answer;
   }
-  const IdentityAnswer texts = ImageIdentityTexts(path_, size);
+  const IdentityAnswer texts = ImageIdentityTexts(path_, size.bytes);
   StorageDescriptor& descriptor = answer.descriptor;
   descriptor.bus_type = bus_type::kFileBackedVirtual;
   descriptor.vendor = texts.vendor;
@@ -49,7 +49,7 @@ StorageDescriptorAnswer ImageFileChannel::QueryStorageDescriptor() {
 
 GeometryAnswer ImageFileChannel::QueryGeometry() {
   GeometryAnswer geometry;
-  const SizeResult size = FileSize();
+  const FileSizeAnswer size = FileSize();
   if (size.error_number != 0) {
     geometry.error_number = size.error_number;
     return geometry;

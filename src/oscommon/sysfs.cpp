@@ -1,4 +1,4 @@
-#include "diskio/sysfs.h"
+#include "oscommon/sysfs.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

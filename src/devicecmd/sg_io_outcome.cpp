@@ -1,10 +1,10 @@
-#include "diskio/sg_io_outcome.h"
+#include "devicecmd/sg_io_outcome.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <span>
 
-#include "diskio/scsi_sense.h"
+#include "devicecmd/scsi_sense.h"
 
 namespace bootlens {
 namespace {

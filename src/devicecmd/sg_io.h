@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "diskio/sg_io_outcome.h"
+#include "devicecmd/sg_io_outcome.h"
 
 namespace bootlens {
 

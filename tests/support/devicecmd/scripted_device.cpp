@@ -1,4 +1,4 @@
-#include "diskio/scripted_device.h"
+#include "devicecmd/scripted_device.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "diskio/scsi_sense.h"
+#include "devicecmd/scsi_sense.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "diskio/device_channel.h"
-#include "diskio/unique_fd.h"
+#include "devicecmd/device_channel.h"
+#include "oscommon/unique_fd.h"
 
 namespace bootlens {
 
