@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
+#include "diskio/container_allocation.h"
 #include "diskio/container_format.h"
 #include "diskio/container_source.h"
 #include "report_run.h"
@@ -419,6 +420,87 @@ TEST_F(Containers, NoCommandOpensAContainerForWriting) {
   const std::string opened_for_writing((std::istreambuf_iterator<char>(log)), {});
   for (const std::string& name : names)
     EXPECT_EQ(opened_for_writing.find(name), std::string::npos) << opened_for_writing;
+}
+
+void PutBe(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes[at + i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+}
+
+void PutLe(std::vector<uint8_t>& bytes, size_t at, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A qcow2 file of 512-byte clusters for a 2 MiB disk (64 L1 entries of 32 KiB each): the L1
+// table at 512, the first `tables` of its entries naming the one L2 table at 1024, whose 64
+// entries all name the data cluster at 1536.
+std::vector<uint8_t> Qcow2SharingItsTable(int tables) {
+  std::vector<uint8_t> file(2048);
+  PutBe(file, 0, 0x514649fb, 4);  // QFI\xfb
+  PutBe(file, 4, 2, 4);           // version
+  PutBe(file, 20, 9, 4);          // cluster bits
+  PutBe(file, 24, 2 << 20, 8);    // disk size
+  PutBe(file, 36, 64, 4);         // L1 entries
+  PutBe(file, 40, 512, 8);        // L1 offset
+  for (int i = 0; i < tables; ++i)
+    PutBe(file, 512 + i * 8, 1024 | (1ULL << 63), 8);
+  for (int i = 0; i < 64; ++i)
+    PutBe(file, 1024 + i * 8, 1536 | (1ULL << 63), 8);
+  return file;
+}
+
+// A sparse VMDK extent of 512-byte grains for a 2 MiB disk (64 grain tables of 64 entries):
+// the grain directory in sector 1, the first `tables` of its entries naming the one grain
+// table in sector 2, whose entries all name the grain in sector 3.
+std::vector<uint8_t> VmdkSharingItsTable(int tables) {
+  std::vector<uint8_t> file(2048);
+  PutLe(file, 0, 0x564d444b, 4);  // KDMV
+  PutLe(file, 4, 1, 4);           // version
+  PutLe(file, 12, 4096, 8);       // capacity in sectors
+  PutLe(file, 20, 1, 8);          // sectors per grain
+  PutLe(file, 44, 64, 4);         // entries per grain table
+  PutLe(file, 56, 1, 8);          // grain directory sector
+  for (int i = 0; i < tables; ++i)
+    PutLe(file, 512 + i * 4, 2, 4);
+  for (int i = 0; i < 64; ++i)
+    PutLe(file, 1024 + i * 4, 3, 4);
+  return file;
+}
+
+// Tables that many entries of the level above name at once, as no tool writes them: a file of
+// a few kilobytes would have the parser walk one table once for each entry, hours for a file of
+// a few megabytes naming a disk of petabytes. Such a table is not trusted; one entry naming
+// the table is read as ever.
+TEST(ContainerTables, TablesSharedByManyEntriesAreNotTrusted) {
+  const test::TempDir dir;
+  struct Case {
+    const char* name;
+    ContainerFormat format;
+    std::vector<uint8_t> file;
+    bool trusted;
+  } cases[] = {
+      {"qcow2, one L1 entry", ContainerFormat::kQcow2, Qcow2SharingItsTable(1), true},
+      {"qcow2, every L1 entry", ContainerFormat::kQcow2, Qcow2SharingItsTable(64), false},
+      {"vmdk, one directory entry", ContainerFormat::kVmdk, VmdkSharingItsTable(1), true},
+      {"vmdk, every directory entry", ContainerFormat::kVmdk, VmdkSharingItsTable(64), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir.path() / "table.img";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.file.data()),
+               static_cast<std::streamsize>(c.file.size()));
+    const auto allocation = ReadContainerAllocation(c.format, path.string(), 2 << 20);
+    EXPECT_EQ(allocation.has_value(), c.trusted);
+    if (!allocation || !c.trusted)
+      continue;
+    // The table's 64 clusters of 512 bytes: the first 32 KiB of the disk, all in the file.
+    ASSERT_EQ(allocation->data.size(), 1u);
+    EXPECT_EQ(allocation->data[0].first, 0u);
+    EXPECT_EQ(allocation->data[0].end, 32u << 10);
+    EXPECT_TRUE(allocation->missing.empty());
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "diskio/rescue_map.h"
+#include "report_run.h"
 #include "test_support.h"
 
 namespace bootlens {
@@ -377,6 +380,167 @@ TEST(GuestDisks, FirmwareEntriesMadeByEfibootmgrUnderOvmf) {
       present[entry["name"].get<std::string>()] = entry["file_present"].get<bool>();
   }
   EXPECT_EQ(present, (std::map<std::string, bool>{{"Boot0001", true}, {"Boot0002", false}}));
+}
+
+// The lines of `lines` that start with `start`.
+std::vector<std::string> LinesStarting(const std::vector<std::string>& lines,
+                                       const std::string& start) {
+  std::vector<std::string> found;
+  for (const auto& line : lines) {
+    if (line.rfind(start, 0) == 0)
+      found.push_back(line);
+  }
+  return found;
+}
+
+// GNU ddrescue inside the guest images a disk whose partition 1 boot record (sector 2048) and
+// a sector of partition 2's data (30000) fail with EIO, onto a scratch disk that held an older
+// copy's bytes. Its mapfile names those two sectors and nothing else; the report over the image
+// with the map reads them as unreadable wherever they are needed, and everything else as the
+// report over the source disk does.
+TEST(GuestDisks, ImageAndMapfileMadeByDdrescueFromAFailingDisk) {
+  const GuestTranscript guest = RunGuestOnce("rescue");
+  if (!guest.skip_reason.empty())
+    GTEST_SKIP() << guest.skip_reason;
+  ASSERT_EQ(guest.failure, "");
+  EXPECT_EQ(guest.host_disks, "UNCHANGED");
+  ASSERT_TRUE(guest.exits.count("ddrescue"));
+  EXPECT_EQ(guest.exits.at("ddrescue"), "0");
+  ASSERT_TRUE(guest.disks.count("mapfile"));
+
+  // The source and the image, each with the same name in a folder of its own, so that the
+  // reports' lines that name the file are alike.
+  const std::filesystem::path work = std::filesystem::path(BOOTLENS_GUEST_WORK_DIR) / "rescue";
+  const test::ReportShell source{work / "source"};
+  const test::ReportShell rescued{work / "rescued"};
+  for (const auto& shell : {source, rescued})
+    std::filesystem::create_directories(shell.folder);
+  test::CopySparse(work / "rescue-source.img", source.folder / "disk.img");
+  test::CopySparse(work / "rescue-scratch.img", rescued.folder / "disk.img");
+  {
+    std::ofstream map(rescued.folder / "disk.map");
+    for (const auto& line : guest.disks.at("mapfile"))
+      map << line << "\n";
+  }
+
+  // The map calls the two failing sectors bad and all the rest finished.
+  std::ifstream map_in(rescued.folder / "disk.map");
+  const RescueMapParse parsed = ParseRescueMap(map_in);
+  ASSERT_TRUE(parsed.map) << parsed.line << ": " << parsed.error;
+  EXPECT_EQ(parsed.map->End(), 32u << 20);
+  std::vector<std::string> unrescued;
+  for (const UnrescuedRun& run : UnrescuedSectors(*parsed.map, 512))
+    unrescued.push_back(std::to_string(run.first) + "-" + std::to_string(run.last) + run.status);
+  EXPECT_EQ(unrescued, (std::vector<std::string>{"2048-2048-", "30000-30000-"}));
+
+  // ddrescue wrote every other sector as the source has it; those two keep the older bytes.
+  const auto source_bytes = test::ReadFileBytes(source.folder / "disk.img");
+  const auto image_bytes = test::ReadFileBytes(rescued.folder / "disk.img");
+  ASSERT_EQ(source_bytes.size(), image_bytes.size());
+  std::vector<size_t> differing;
+  for (size_t sector = 0; sector < source_bytes.size() / 512; ++sector) {
+    if (!std::equal(source_bytes.begin() + sector * 512, source_bytes.begin() + sector * 512 + 512,
+                    image_bytes.begin() + sector * 512))
+      differing.push_back(sector);
+  }
+  EXPECT_EQ(differing, (std::vector<size_t>{2048, 30000}));
+  const std::string older = "OLDCOPY\n";
+  EXPECT_TRUE(std::equal(older.begin(), older.end(), image_bytes.begin() + 2048 * 512));
+
+  const std::string bad = "not rescued (ddrescue: bad sector)";
+  auto on_image = [&](const std::string& args) {
+    return test::Report("--mapfile disk.map " + args + " disk.img", rescued);
+  };
+  auto on_source = [&](const std::string& args) {
+    return test::Report(args + " disk.img", source);
+  };
+  struct Case {
+    std::string args;
+    int status;                       // on the image; every command exits 0 on the source
+    std::vector<std::string> lines;   // the image's report holds these
+    std::vector<std::string> shared;  // starts of lines both reports hold alike
+  } cases[] = {
+      {"--map",
+       1,
+       {"Rescue map  : disk.map (GNU ddrescue), 2 sectors not rescued, read as unreadable",
+        "1  -       2048   10239  8192     4.0 MiB   06h   FAT16      active  -     unreadable "
+        "(" +
+            bad + ")",
+        "  (boot record unreadable at sector 2048: " + bad + ")",
+        "error   sectors-unreadable: Sector 30000 could not be read: " + bad + ". (sector 30000)"},
+       {"Table       :", "MBR         :", "2  -       10240",
+        "Partition 2 :", "    TotalSectors16     : 55296"}},
+      {"--sector 2048",
+       1,
+       {"Sector 2048 at byte 100000h: not read", "disk.img: sector 2048 could not be read: " + bad},
+       {}},
+      {"--sector 29999 --count 3",
+       1,
+       {"Sector 30000 at byte EA6000h: not read",
+        "disk.img: sector 30000 could not be read: " + bad},
+       {"Sector 29999 at byte", "Sector 30001 at byte", "00ea5e00  ", "00ea6200  "}},
+      {"--sector 10240", 0, {}, {"Sector 10240 at byte", "00500000  ", "VolumeLabel  "}},
+      {"--boot",
+       1,
+       {"  partition 1 (sector 2048): disk.img: sector 2048 could not be read: " + bad},
+       {"Verdict:", "  sector 0:", "  partition 2 (sector 10240):"}},
+      {"--scan",
+       0,
+       {"Unreadable: 2 sectors, skipped:", "  2048-2048: " + bad, "  30000-30000: " + bad},
+       {"  10240       65535", "  0           MBR:", "  start=2048, size=8192",
+        "  start=10240, size=55296"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const test::ReportRun image_run = on_image(c.args);
+    const test::ReportRun source_run = on_source(c.args);
+    EXPECT_EQ(source_run.status, 0) << source_run.err;
+    EXPECT_EQ(image_run.status, c.status) << image_run.err;
+    for (const auto& line : c.lines)
+      EXPECT_TRUE(Has(image_run.out, line)) << line << "\n" << image_run.text;
+    for (const auto& start : c.shared) {
+      const auto lines = LinesStarting(source_run.out, start);
+      EXPECT_FALSE(lines.empty()) << start << "\n" << source_run.text;
+      EXPECT_EQ(LinesStarting(image_run.out, start), lines) << start;
+    }
+    // Neither the older copy's bytes nor what ddrescue could not read show as data.
+    EXPECT_EQ(image_run.text.find("OLDCOPY"), std::string::npos);
+    EXPECT_EQ(image_run.text.find("RESCUEONE"), std::string::npos);
+    if (c.status != 0) {
+      EXPECT_NE(image_run.err.find(bad), std::string::npos) << image_run.err;
+    }
+  }
+
+  // The JSON documents differ only where the two sectors are needed.
+  const auto image_json = nlohmann::json::parse(on_image("--json").text, nullptr, false);
+  const auto source_json = nlohmann::json::parse(on_source("--json").text, nullptr, false);
+  ASSERT_FALSE(image_json.is_discarded());
+  ASSERT_FALSE(source_json.is_discarded());
+  EXPECT_EQ(image_json["source"]["mapfile"], "disk.map");
+  EXPECT_EQ(image_json["source"]["not_rescued_sectors"], 2);
+  EXPECT_EQ(image_json["unreadable_sectors"], 2);
+  ASSERT_EQ(image_json["unreadable"].size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const uint64_t sector = i == 0 ? 2048 : 30000;
+    EXPECT_EQ(image_json["unreadable"][i]["first"], sector);
+    EXPECT_EQ(image_json["unreadable"][i]["last"], sector);
+    EXPECT_EQ(image_json["unreadable"][i]["error"]["text"], bad);
+  }
+  EXPECT_EQ(image_json["partitions"][0]["filesystem"]["read_error"]["sector"], 2048);
+  for (const auto& [key, value] : source_json.items()) {
+    if (key == "source" || key == "unreadable" || key == "unreadable_sectors" ||
+        key == "findings" || key == "partitions")
+      continue;
+    EXPECT_EQ(image_json[key], value) << key;
+  }
+  ASSERT_EQ(image_json["partitions"].size(), 2u);
+  EXPECT_EQ(image_json["partitions"][1], source_json["partitions"][1]);
+  auto without_filesystem = [](nlohmann::json partition) {
+    partition.erase("filesystem");
+    return partition;
+  };
+  EXPECT_EQ(without_filesystem(image_json["partitions"][0]),
+            without_filesystem(source_json["partitions"][0]));
 }
 
 // Only "cannot run here" may skip: a run that breaks for any other reason fails the suite.

@@ -59,14 +59,19 @@ std::optional<ContainerAllocation> Qcow2Allocation(int fd, uint64_t file_size, u
     return std::nullopt;
   ContainerAllocation allocation;
   std::vector<uint8_t> l2(cluster_bytes);
+  uint64_t tables_read = 0;
   for (uint64_t i = 0; i < l1_needed; ++i) {
     const uint64_t l2_offset = ReadBe64(l1.data() + i * 8) & kOffsetMask;
     const uint64_t table_first = i * bytes_per_l2;
     const uint64_t table_end = std::min(disk_size, table_first + bytes_per_l2);
     if (l2_offset == 0)
       continue;  // no L2 table: all of its clusters read as zeros
-    if (l2_offset > file_size || cluster_bytes > file_size - l2_offset ||
-        !ReadExactlyAt(fd, l2_offset, l2)) {
+    const bool in_file = l2_offset <= file_size && cluster_bytes <= file_size - l2_offset;
+    // Each L2 table fills a cluster of its own. More than the file has clusters means L1
+    // entries share tables: a small file could have this loop walk one table for hours.
+    if (in_file && ++tables_read > file_size / cluster_bytes)
+      return std::nullopt;
+    if (!in_file || !ReadExactlyAt(fd, l2_offset, l2)) {
       // A table that cannot be read: its clusters are searched, and their reads fail.
       AppendRun(allocation.data, table_first, table_end, kShortestKeptHole);
       AppendRun(allocation.missing, table_first, table_end);

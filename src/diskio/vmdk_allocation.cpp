@@ -64,6 +64,7 @@ std::optional<ContainerAllocation> VmdkAllocation(int fd, uint64_t file_size, ui
     return std::nullopt;
   ContainerAllocation allocation;
   std::vector<uint8_t> table(table_entries * 4);
+  uint64_t tables_read = 0;
   for (uint64_t i = 0; i < tables; ++i) {
     const uint64_t table_sector = ReadLe32(directory.data() + i * 4);
     const uint64_t table_first = i * bytes_per_table;
@@ -71,8 +72,12 @@ std::optional<ContainerAllocation> VmdkAllocation(int fd, uint64_t file_size, ui
     if (table_sector == 0)
       continue;  // no grain table: its grains read as zeros
     const uint64_t table_offset = table_sector * kSector;
-    if (table_offset > file_size || table.size() > file_size - table_offset ||
-        !ReadExactlyAt(fd, table_offset, table)) {
+    const bool in_file = table_offset <= file_size && table.size() <= file_size - table_offset;
+    // Grain tables do not overlap. More than the file holds means directory entries share
+    // tables: a small file could have this loop walk one table for hours.
+    if (in_file && ++tables_read > file_size / table.size())
+      return std::nullopt;
+    if (!in_file || !ReadExactlyAt(fd, table_offset, table)) {
       AppendRun(allocation.data, table_first, table_end,
                 kShortestKeptHole);  // its grains' reads fail
       AppendRun(allocation.missing, table_first, table_end);
