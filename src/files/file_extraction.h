@@ -16,7 +16,7 @@ struct ExtractRequest {
   // Absolute paths in the file system; a directory brings its whole tree. Each lands under
   // `destination` at its own path from the root (/docs/a.txt -> DESTINATION/docs/a.txt).
   std::vector<std::string> paths = {"/"};
-  std::string destination;  // an existing directory, not on the disk being read
+  std::string destination;       // an existing directory, not on the disk being read
   bool include_deleted = false;  // also deleted files whose content the library still finds
   FileIsolationLimits limits;
 };
@@ -30,7 +30,7 @@ struct ExtractProgress {
 
 // One file or directory written.
 struct ExtractedFile {
-  FileEntry entry;        // with its damage after the copy
+  FileEntry entry;         // with its damage after the copy
   std::string written_to;  // the path in the destination
   bool whole = true;       // false: some sectors could not be read and were written as zeros
 };
@@ -48,10 +48,11 @@ class ExtractSink {
 };
 
 struct ExtractOutcome : FileLevelOutcome {
-  std::string refused;       // the destination may not be used (on the source disk, missing)
+  std::string refused;            // the destination may not be used (on the source disk, missing)
   bool destination_full = false;  // the destination's disk filled up: the copy stopped there
   uint64_t files_written = 0;
   uint64_t files_damaged = 0;  // written with unreadable parts as zeros, or not at all
+  uint64_t errors = 0;         // directories not read, files or directories not written
 };
 
 // Copies `request.paths` of the file system at `start_lba` into request.destination, reading

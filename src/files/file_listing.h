@@ -13,7 +13,7 @@ namespace bootlens {
 // The bounds of the child process the file-system library runs in: a damaged volume can make
 // it loop or allocate without end, and the parent must still answer.
 struct FileIsolationLimits {
-  uint32_t no_progress_seconds = 30;  // wall clock without a record from the child: stopped
+  uint32_t no_progress_seconds = 30;     // wall clock without a record from the child: stopped
   uint64_t memory_bytes = 512ull << 20;  // address space the child may add to its own
   uint32_t cpu_seconds = 600;            // processor time of the whole child
 };
@@ -38,8 +38,8 @@ class FileListSink {
 
 // How a listing or a copy ended.
 struct FileLevelOutcome {
-  bool opened = false;         // the file system was recognised and opened
-  std::string open_error;      // when not: names the drive, the start sector and the reason
+  bool opened = false;                 // the file system was recognised and opened
+  std::string open_error;              // when not: names the drive, the start sector and the reason
   std::optional<std::string> stopped;  // "listing stopped: ..." when the child did not finish
   bool cancelled = false;              // the caller's cancel flag ended it
   uint64_t entries = 0;                // entries delivered

@@ -11,9 +11,9 @@ namespace bootlens {
 
 // A file system as the file level opened it at one volume start.
 struct VolumeRecord {
-  uint64_t start_lba = 0;  // logical sector of the disk where the file system begins
-  std::string type;        // "FAT32", "NTFS", "ext4", "exFAT", ...
-  std::string label;       // empty when the file system names none
+  uint64_t start_lba = 0;   // logical sector of the disk where the file system begins
+  std::string type;         // "FAT32", "NTFS", "ext4", "exFAT", ...
+  std::string label;        // empty when the file system names none
   uint32_t block_size = 0;  // bytes per block (cluster) as the file system counts them
 };
 
