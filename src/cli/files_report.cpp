@@ -147,6 +147,9 @@ json EntryJson(const FileEntry& entry) {
   for (const UnreadableRange& range : entry.unreadable)
     unreadable.push_back(
         {{"first", range.first}, {"last", range.last}, {"error", ErrorJson(range.error_number)}});
+  json runs = json::array();
+  for (const SectorRun& run : entry.runs)
+    runs.push_back({{"first", run.first}, {"count", run.count}});
   return {{"path", entry.path},
           {"kind", FileKindName(entry.kind)},
           {"size", entry.size},
@@ -155,11 +158,14 @@ json EntryJson(const FileEntry& entry) {
           {"deleted", entry.deleted},
           {"damaged", entry.Damaged()},
           {"unreadable_sectors", entry.UnreadableSectorCount()},
-          {"unreadable", std::move(unreadable)}};
+          {"unreadable", std::move(unreadable)},
+          {"runs", std::move(runs)}};
 }
 
 class JsonListing : public FileListSink {
  public:
+  JsonListing(std::ostream& err, std::string prefix) : err_(err), prefix_(std::move(prefix)) {}
+
   void OnVolume(const VolumeRecord& volume) override {
     files["volume"] = {{"start", volume.start_lba},
                        {"type", volume.type},
@@ -167,9 +173,16 @@ class JsonListing : public FileListSink {
                        {"block_size", volume.block_size}};
   }
   void OnEntry(const FileEntry& entry) override { files["entries"].push_back(EntryJson(entry)); }
-  void OnError(const std::string& message) override { files["errors"].push_back(message); }
+  void OnError(const std::string& message) override {
+    err_ << prefix_ << message << '\n';
+    files["errors"].push_back(message);
+  }
 
   json files = {{"volume", nullptr}, {"entries", json::array()}, {"errors", json::array()}};
+
+ private:
+  std::ostream& err_;
+  std::string prefix_;
 };
 
 // The stop of a child that did not finish, or the volume that did not open, said on `err`;
@@ -275,7 +288,7 @@ FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err) {
   const std::string prefix = DriveLinePrefix(options.drive, chosen.disk->location);
   FileListRequest request;
   request.path = chosen.path;
-  JsonListing listing;
+  JsonListing listing(err, prefix);
   const FileLevelOutcome outcome = ListFiles(*chosen.disk, chosen.start_lba, request, listing);
   const bool failed = ExplainOutcome(outcome, prefix, err);
   if (!outcome.opened)

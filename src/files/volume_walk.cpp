@@ -19,6 +19,9 @@ namespace {
 // How FAT's library names the volume label's directory entry.
 constexpr std::string_view kLabelEntrySuffix = " (Volume Label Entry)";
 
+// NTFS keeps its own structures in records 0 to 23 (24 to 26 are free for them too).
+constexpr TSK_INUM_T kNtfsFirstUserRecord = 27;
+
 // Bytes of a file read and sent at once; a read that fails is retried a block at a time.
 constexpr size_t kContentChunk = 1 << 20;
 
@@ -215,7 +218,7 @@ class VolumeWalker {
       if (visited_.insert(start->meta->addr).second)
         pending.emplace_back(start->meta->addr, path);
     } else {
-      Deliver(*start, path);
+      Deliver(*start, path, KindOf(*start));
     }
     tsk_.fs_file_close(start);
     while (!pending.empty()) {
@@ -242,6 +245,7 @@ class VolumeWalker {
         TSK_FS_FILE* file = tsk_.fs_dir_get(directory, i);
         if (file == nullptr)
           continue;
+        AttachDeletedRecord(*file);
         if (!IsPseudoEntry(*file) &&
             static_cast<bool>(file->name->flags & TSK_FS_NAME_FLAG_UNALLOC) == deleted_pass) {
           std::string name = file->name->name;
@@ -251,9 +255,9 @@ class VolumeWalker {
                                           ": the name holds '/', shown with '_' in its place"));
           }
           const std::string child = JoinPath(path, name.c_str());
-          Deliver(*file, child);
-          if (request_.recursive && KindOf(*file) == FileKind::kDirectory &&
-              file->meta != nullptr) {
+          const FileKind kind = IsSystemFile(*file, address) ? FileKind::kOther : KindOf(*file);
+          Deliver(*file, child, kind);
+          if (request_.recursive && kind == FileKind::kDirectory && file->meta != nullptr) {
             const bool record_free = file->meta->flags & TSK_FS_META_FLAG_UNALLOC;
             if (deleted_pass && !record_free) {
               // A deleted name whose record now belongs to another directory: not entered.
@@ -264,6 +268,7 @@ class VolumeWalker {
             }
           }
         }
+        DetachDeletedRecord(*file);
         tsk_.fs_file_close(file);
       }
     }
@@ -333,11 +338,54 @@ class VolumeWalker {
     return entry;
   }
 
-  void Deliver(TSK_FS_FILE& file, const std::string& path) {
-    const FileKind kind = KindOf(file);
+  // NTFS raises a record's sequence number when it frees it, so the library takes the record
+  // of a deleted name for another file's and gives the name no record. The record that is
+  // free and one number on is still that file's.
+  void AttachDeletedRecord(TSK_FS_FILE& file) {
+    if (file.meta != nullptr || file.name == nullptr || !TSK_FS_TYPE_ISNTFS(fs_->ftype) ||
+        !(file.name->flags & TSK_FS_NAME_FLAG_UNALLOC) || file.name->meta_addr == 0)
+      return;
+    TSK_FS_FILE* record = tsk_.fs_file_open_meta(fs_, nullptr, file.name->meta_addr);
+    if (record == nullptr) {
+      tsk_.error_reset();
+      return;
+    }
+    const TSK_FS_META* meta = record->meta;
+    if (meta != nullptr && (meta->flags & TSK_FS_META_FLAG_UNALLOC) &&
+        (meta->seq == file.name->meta_seq || meta->seq == file.name->meta_seq + 1)) {
+      attached_ = record;
+      file.meta = record->meta;
+      return;
+    }
+    tsk_.fs_file_close(record);
+  }
+
+  void DetachDeletedRecord(TSK_FS_FILE& file) {
+    if (attached_ == nullptr)
+      return;
+    file.meta = nullptr;
+    tsk_.fs_file_close(attached_);
+    attached_ = nullptr;
+  }
+
+  // The file system's own structures that the library shows as files in the root: NTFS's
+  // reserved records ($MFT, $Bitmap, $Extend ...) and exFAT's bitmap and up-case table.
+  bool IsSystemFile(const TSK_FS_FILE& file, TSK_INUM_T directory) const {
+    if (directory != fs_->root_inum || file.name->name[0] != '$')
+      return false;
+    if (TSK_FS_TYPE_ISNTFS(fs_->ftype))
+      return file.name->meta_addr < kNtfsFirstUserRecord;
+    if (fs_->ftype == TSK_FS_TYPE_EXFAT)
+      return std::strcmp(file.name->name, "$ALLOC_BITMAP") == 0 ||
+             std::strcmp(file.name->name, "$UPCASE_TABLE") == 0;
+    return false;
+  }
+
+  void Deliver(TSK_FS_FILE& file, const std::string& path, FileKind kind) {
     const std::vector<SectorRun> runs =
         kind == FileKind::kFile ? RunsOf(file) : std::vector<SectorRun>{};
     FileEntry entry = EntryOf(file, path, runs);
+    entry.kind = kind;
     PayloadWriter out;
     if (!request_.copy_content || kind != FileKind::kFile) {
       WriteEntry(out, entry);
@@ -406,6 +454,7 @@ class VolumeWalker {
   int fd_;
   TSK_FS_INFO* fs_ = nullptr;
   std::unordered_set<TSK_INUM_T> visited_;
+  TSK_FS_FILE* attached_ = nullptr;  // a deleted name's record, see AttachDeletedRecord
 };
 
 }  // namespace
