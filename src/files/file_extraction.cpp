@@ -99,7 +99,9 @@ class CopyWriter {
     }
     if (!entry.deleted)
       sink_.OnNotice(entry.path + ": not copied (" +
-                     (entry.kind == FileKind::kLink ? "a symbolic link" : "not a regular file") +
+                     (entry.kind == FileKind::kLink
+                          ? "a symbolic link"
+                          : std::string("not a regular file: ") + FileKindName(entry.kind)) +
                      ")");
   }
 

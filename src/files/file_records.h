@@ -37,7 +37,8 @@ struct FileEntry {
   std::optional<int64_t> modified;  // UTC seconds since 1970, when the file system keeps one
   uint64_t id = 0;                  // inode, MFT record, or the library's address for FAT
   bool deleted = false;
-  std::vector<SectorRun> runs;  // where the content lies on the disk (none when resident)
+  // Where the content (a directory's: its entries) lies on the disk; none when resident.
+  std::vector<SectorRun> runs;
   bool runs_truncated = false;  // past kMaxRunsPerEntry runs the rest are not listed
   // The sectors of `runs` the disk's ledger knows as unreadable (also those past the
   // truncation), so the file's content is not whole.

@@ -50,9 +50,16 @@ ssize_t ReadDisk(TSK_IMG_INFO* info, TSK_OFF_T offset, char* destination, size_t
     std::memcpy(destination, image.buffer.data() + skip, usable);
     return static_cast<ssize_t>(usable);
   }
-  // An error for the whole request, even when sectors before the failed one read: libtsk
-  // then asks again for exactly what it needs, which may leave the failed sector out.
   SendUnreadable(image, first, count);
+  // The bytes before the failed sector, as a short read: libtsk reads ahead into its cache
+  // from the sector it needs, and what it needs may lie before the failure. A request that
+  // starts on the failed sector is an error naming it.
+  const uint64_t good = result.bytes_read > skip ? result.bytes_read - skip : 0;
+  if (good > 0) {
+    const size_t usable = static_cast<size_t>(std::min<uint64_t>(good, length));
+    std::memcpy(destination, image.buffer.data() + skip, usable);
+    return static_cast<ssize_t>(usable);
+  }
   const uint64_t failed = first + result.bytes_read / sector_size;
   image.tsk->error_reset();
   image.tsk->error_set_errno(TSK_ERR_IMG_READ);

@@ -382,8 +382,9 @@ class VolumeWalker {
   }
 
   void Deliver(TSK_FS_FILE& file, const std::string& path, FileKind kind) {
-    const std::vector<SectorRun> runs =
-        kind == FileKind::kFile ? RunsOf(file) : std::vector<SectorRun>{};
+    // A directory's own blocks count too: a damaged one hides what it lists.
+    const bool has_content = kind == FileKind::kFile || kind == FileKind::kDirectory;
+    const std::vector<SectorRun> runs = has_content ? RunsOf(file) : std::vector<SectorRun>{};
     FileEntry entry = EntryOf(file, path, runs);
     entry.kind = kind;
     PayloadWriter out;
