@@ -300,6 +300,54 @@ TEST_F(FilesOnDisk, AnUnrescuedSectorDamagesOnlyItsFile) {
   EXPECT_TRUE(test::SameFileBytes(dir_.path() / "tree" / "notes.txt", out.path() / "notes.txt"));
 }
 
+// The copy never writes onto the disk it reads, and stops cleanly when its own disk is full.
+TEST_F(FilesOnDisk, DestinationOnTheSourceIsRefusedAndAFullOneStopsTheCopy) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "mounting needs root";
+  const fs::path small = dir_.path() / "small";
+  fs::create_directories(small);
+  std::string output;
+  if (test::RunCommand("mount -t tmpfs -o size=1m tmpfs " + Quoted(small), &output) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << output;
+  const ReportRun full = Report("--extract p1 --to " + Quoted(small) + " " + Quoted(disk_));
+  test::RunCommand("umount " + Quoted(small));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("the disk is full; the copy stopped at"), std::string::npos) << full.err;
+
+  // An exFAT volume mounted through a loop device over its image: the destination inside it
+  // is refused whether the image or the loop device is read.
+  if (const std::string why = test::LoopDevicesUnavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  const fs::path exfat = dir_.path() / "exfat.img";
+  ASSERT_EQ(test::RunCommand("truncate -s 16M " + Quoted(exfat) + " && mkfs.exfat " +
+                             Quoted(exfat) + " >/dev/null"),
+            0);
+  std::string device;
+  ASSERT_EQ(test::RunCommand("losetup -f --show " + Quoted(exfat), &device), 0) << device;
+  device.erase(device.find_last_not_of('\n') + 1);
+  const fs::path mounted = dir_.path() / "mounted";
+  fs::create_directories(mounted);
+  const bool mounts =
+      test::RunCommand("mount.exfat-fuse '" + device + "' " + Quoted(mounted), &output) == 0;
+  if (mounts) {
+    fs::create_directories(mounted / "into");
+    for (const std::string source : {Quoted(exfat), "'" + device + "'"}) {
+      SCOPED_TRACE(source);
+      const ReportRun refused =
+          Report("--extract 0 --to " + Quoted(mounted / "into") + " " + source);
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_NE(refused.err.find("files are never copied onto the disk they are read from"),
+                std::string::npos)
+          << refused.err;
+      EXPECT_TRUE(fs::is_empty(mounted / "into"));
+    }
+    test::RunCommand("umount " + Quoted(mounted));
+  }
+  test::RunCommand("losetup -d '" + device + "'");
+  if (!mounts)
+    GTEST_SKIP() << "exfat-fuse cannot mount here: " << output;
+}
+
 TEST(FilesOptions, UsageErrorsExitTwo) {
   const std::string image = " '" + test::SampleImagePath() + "'";
   struct Case {

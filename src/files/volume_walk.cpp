@@ -217,6 +217,8 @@ class VolumeWalker {
     if (start->meta->type == TSK_FS_META_TYPE_DIR) {
       if (visited_.insert(start->meta->addr).second)
         pending.emplace_back(start->meta->addr, path);
+    } else if (path == "/") {
+      Error("/: the root's record does not describe a directory (it is damaged)");
     } else {
       Deliver(*start, path, KindOf(*start));
     }
