@@ -187,9 +187,11 @@ class JsonListing : public FileListSink {
 
 // The stop of a child that did not finish, or the volume that did not open, said on `err`;
 // whether there was anything to say.
-bool ExplainOutcome(const FileLevelOutcome& outcome, const std::string& prefix, std::ostream& err) {
+bool ExplainOutcome(const FileLevelOutcome& outcome, int drive_number, const std::string& prefix,
+                    std::ostream& err) {
   if (!outcome.opened) {
-    err << prefix << outcome.open_error << '\n';
+    // The reason names the disk itself.
+    err << "bootlens-report: drive " << drive_number << ": " << outcome.open_error << '\n';
     return true;
   }
   if (outcome.stopped) {
@@ -274,7 +276,7 @@ int PrintFilesReport(const ReportOptions& options, std::ostream& out, std::ostre
   TextListing listing(*chosen.disk, out, err, prefix);
   const FileLevelOutcome outcome = ListFiles(*chosen.disk, chosen.start_lba, request, listing);
   out.flush();
-  const bool failed = ExplainOutcome(outcome, prefix, err);
+  const bool failed = ExplainOutcome(outcome, options.drive, prefix, err);
   return failed || listing.errors() > 0 ? 1 : 0;
 }
 
@@ -290,7 +292,7 @@ FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err) {
   request.path = chosen.path;
   JsonListing listing(err, prefix);
   const FileLevelOutcome outcome = ListFiles(*chosen.disk, chosen.start_lba, request, listing);
-  const bool failed = ExplainOutcome(outcome, prefix, err);
+  const bool failed = ExplainOutcome(outcome, options.drive, prefix, err);
   if (!outcome.opened)
     listing.files["errors"].push_back(outcome.open_error);
   else if (outcome.stopped)
@@ -317,7 +319,7 @@ int RunExtract(const ReportOptions& options, std::ostream& out, std::ostream& er
     err << "bootlens-report: --to " << outcome.refused << '\n';
     return 1;
   }
-  bool failed = ExplainOutcome(outcome, prefix, err);
+  bool failed = ExplainOutcome(outcome, options.drive, prefix, err);
   if (outcome.opened) {
     err << prefix << outcome.files_written << " files copied to " << request.destination;
     if (outcome.files_damaged > 0)
