@@ -40,7 +40,8 @@ std::string SafeFileName(const std::string& name) {
 std::string NumberedName(const std::string& name, int number) {
   const std::string tag = " (" + std::to_string(number) + ")";
   const size_t dot = name.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16;
+  const bool has_extension =
+      dot != std::string::npos && dot > 0 && name.size() - dot >= 2 && name.size() - dot <= 16;
   std::string stem = has_extension ? name.substr(0, dot) : name;
   const std::string extension = has_extension ? name.substr(dot) : std::string();
   stem = CutAtCharacter(stem, kMaxNameBytes - tag.size() - extension.size());
