@@ -33,6 +33,7 @@ const std::vector<OutputOption>& OutputOptions() {
       {"--smart", "S.M.A.R.T.  -  Self-Monitoring, Analysis and Reporting Technology", "smart"},
       {"--health", "Verdict                   : UNKNOWN", "health"},
       {"--comment 'a comment'", "a comment", "comment"},
+      {"--files p1", "Files of ", "files"},
   };
   return options;
 }
@@ -90,6 +91,12 @@ TEST(ReportOptionPairs, RefusedCombinationsAndRangesExitTwo) {
       {"--json --scan --to 200000", {"--to 200000"}},
       {"--map --scan --from 999999", {"--from 999999"}},
       {"--sector 131072", {"--sector"}},
+      {"--files p9", {"--files", "partition 9"}},
+      {"--json --files 0x20000", {"--files", "131071"}},
+      {"--extract p1", {"--extract", "--to"}},
+      {"--extract p1 --to . --files p1", {"--extract", "--files"}},
+      {"--extract p1 --to . --json", {"--extract", "--json"}},
+      {"--deleted --map", {"--deleted", "--extract"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -2,6 +2,7 @@
 
 #include "cli/read_failure_lines.h"
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "app/memory_view.h"
 #include "boot/analyse_boot.h"
 #include "boot/boot_json.h"
+#include "cli/files_report.h"
 #include "cli/scan_report.h"
 #include "cli/sector_report.h"
 #include "diskio/drive_catalogue.h"
@@ -190,6 +192,13 @@ int PrintJsonReport(const ReportOptions& options, std::ostream& out, std::ostrea
   }
   if (options.health)
     document["health"] = HealthJson(ReadHealthOfDrive(options.drive));
+  if (options.files) {
+    FilesJson files = ListFilesJson(options, err);
+    if (files.status == 2)
+      return 2;
+    document["files"] = std::move(files.files);
+    status = std::max(status, files.status);
+  }
   if (options.scan) {
     const std::optional<ScanResult> scan =
         ScanSelectedDrive(options, err, isatty(STDERR_FILENO) == 1);

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "app/argument_scanner.h"
@@ -49,6 +51,19 @@ std::string ReportUsage() {
          "                     them as an sfdisk script (never applied; nothing is written)\n"
          "  --from LBA         first sector to search (default 0), in --sector's forms\n"
          "  --to LBA           last sector to search (default the disk's last), the same\n"
+         "  --files WHERE[:PATH]\n"
+         "                     list the files of the volume at WHERE (pN, or its first sector\n"
+         "                     in --sector's forms) from PATH down (default the root), one\n"
+         "                     line each: kind, size, modified (UTC), flags (deleted,\n"
+         "                     damaged), path; PATH may also follow WHERE as its own word\n"
+         "  --extract WHERE[:PATH]\n"
+         "                     copy the files of the volume at WHERE (PATH and below) into\n"
+         "                     the directory --to names, keeping the tree and the times;\n"
+         "                     nothing there is replaced (a taken name gets a number)\n"
+         "  --to DIR           with --extract, the directory to copy into: never on the disk\n"
+         "                     being read\n"
+         "  --deleted          with --extract, also copy deleted files whose content is still\n"
+         "                     in place (FAT, exFAT, NTFS), beside the live ones\n"
          "  --deep             let volumes start at every sector, not only at the 2048-sector,\n"
          "                     63-sector and 4 KiB boundaries partitioning tools use\n"
          "  --list             list the drive numbers with their device or file and size\n"
@@ -56,17 +71,25 @@ std::string ReportUsage() {
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"
-         "Without --sector, --map, --boot or --scan the report prints the main page's lines\n"
+         "Without --sector, --map, --boot, --scan or --files the report prints the main page's "
+         "lines\n"
          "(sector 0 in hex, the partition entries, the analysis of partition 1, findings).\n"
          "Options that choose an output combine: each is printed in turn (--sector, --map,\n"
-         "--boot, --scan, then the report's lines when --partition, --boot-record, --layout,\n"
-         "--log, --smart, --health or --comment asks for them), or all in one JSON document.\n"
+         "--boot, --scan, --files, then the report's lines when --partition, --boot-record,\n"
+         "--layout, --log, --smart, --health or --comment asks for them), or all in one JSON\n"
+         "document.\n"
          "\n"
          "Exit status: 0 when everything asked for was read; 1 when something was not (sector\n"
          "0, a sector the map or --sector needed, no such drive, the disk went away, the\n"
          "search could not cover its range) or the log file could not be written;\n"
          "2 for bad usage: an unknown option or value, options that do not go together, a\n"
-         "--sector, --from or --to that names no sector of the disk.\n";
+         "--sector, --from or --to that names no sector of the disk.\n"
+         "--files and --extract run the file-system library (The Sleuth Kit) in a child\n"
+         "process limited to 512 MiB more memory and 600 s of processor time and stopped\n"
+         "after 30 s without a new record; what it found until then is kept. They exit 1\n"
+         "when the volume does not open, the listing stops, a directory is not read, or a\n"
+         "file could not be copied whole (its unreadable parts are written as zeros and it\n"
+         "is named on standard error) or --to's disk is full.\n";
 }
 
 namespace {
@@ -86,6 +109,8 @@ std::string OutputOptionBesideList(const ReportOptions& options) {
       {options.smart, "--smart"},
       {options.health, "--health"},
       {options.comment_given, "--comment"},
+      {options.files.has_value(), "--files"},
+      {options.extract.has_value(), "--extract"},
   };
   for (const auto& [given, name] : outputs) {
     if (given)
@@ -94,11 +119,45 @@ std::string OutputOptionBesideList(const ReportOptions& options) {
   return "";
 }
 
+// The argument after --files WHERE is the path in the volume when it starts with '/' and is
+// no disk of this machine (no such file, or a directory): disk PATHs are files or devices.
+std::vector<std::string> TakeFilesPath(const std::vector<std::string>& args,
+                                       std::optional<std::string>& volume_path) {
+  std::vector<std::string> rest = args;
+  for (size_t i = 0; i + 2 < rest.size(); ++i) {
+    if (rest[i] == "--")
+      break;
+    if (rest[i] != "--files" || rest[i + 1].find(':') != std::string::npos)
+      continue;
+    const std::string& next = rest[i + 2];
+    struct stat status {};
+    if (next.starts_with("/") && (stat(next.c_str(), &status) != 0 || S_ISDIR(status.st_mode))) {
+      volume_path = next;
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    }
+    break;
+  }
+  return rest;
+}
+
 }  // namespace
 
-ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
+VolumeArgument SplitVolumeArgument(const std::string& text) {
+  VolumeArgument volume;
+  const size_t colon = text.find(':');
+  volume.where = text.substr(0, colon);
+  if (colon != std::string::npos && colon + 1 < text.size())
+    volume.path = text.substr(colon + 1);
+  return volume;
+}
+
+namespace {}  // namespace
+
+ParsedOptions ParseReportOptions(const std::vector<std::string>& given_args) {
   ReportOptions options;
   bool count_given = false;
+  std::optional<std::string> files_path;
+  const std::vector<std::string> args = TakeFilesPath(given_args, files_path);
   ArgumentScanner scan(args);
   while (scan.Next()) {
     const std::string& arg = scan.Current();
@@ -174,6 +233,13 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       if (!text || text->empty())
         return {std::nullopt, arg + " needs a sector address"};
       (arg == "--from" ? options.scan_from_text : options.scan_to_text) = text;
+    } else if (arg == "--files" || arg == "--extract") {
+      const std::optional<std::string> text = scan.Value();
+      if (!text || text->empty() || text->front() == ':')
+        return {std::nullopt, arg + " needs a volume: pN or its first sector, then :PATH"};
+      (arg == "--files" ? options.files : options.extract) = SplitVolumeArgument(*text);
+    } else if (arg == "--deleted") {
+      options.deleted = true;
     } else if (arg == "--list") {
       options.list = true;
     } else if (arg == "--help") {
@@ -184,6 +250,23 @@ ParsedOptions ParseReportOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "unknown option '" + arg + "'"};
     }
   }
+  if (files_path)
+    options.files->path = *files_path;
+  if (options.extract) {
+    // --to names the destination of a copy; the search's range has no place beside it.
+    options.extract_to = options.scan_to_text;
+    options.scan_to_text.reset();
+    if (!options.extract_to)
+      return {std::nullopt, "--extract needs --to DIR, the directory to copy into"};
+    ReportOptions others = options;
+    others.extract.reset();
+    if (const std::string other = OutputOptionBesideList(others); !other.empty())
+      return {std::nullopt, "--extract copies files only; it does not go with " + other};
+    if (options.list)
+      return {std::nullopt, "--extract copies files only; it does not go with --list"};
+  }
+  if (options.deleted && !options.extract)
+    return {std::nullopt, "--deleted goes with --extract"};
   if (count_given && !options.sector)
     return {std::nullopt, "--count goes with --sector"};
   if ((options.deep || options.scan_from_text || options.scan_to_text) && !options.scan)

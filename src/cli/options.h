@@ -7,13 +7,21 @@
 
 namespace bootlens {
 
+// A volume and a path in it as --files and --extract take them: WHERE in --sector's forms
+// (p2, 2048, 0x800 ...), then ":PATH" or a separate PATH; the root when none is given.
+struct VolumeArgument {
+  std::string where;
+  std::string path = "/";
+};
+VolumeArgument SplitVolumeArgument(const std::string& text);
+
 struct ReportOptions {
   int drive = 0;
   std::string comment;
   bool comment_given = false;
   int partition = 1;
   std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
-  std::optional<std::string> mapfile;    // ddrescue's map of the first PATH
+  std::optional<std::string> mapfile;   // ddrescue's map of the first PATH
   bool partition_given = false;
   bool boot_record = false;
   bool layout = false;
@@ -34,6 +42,10 @@ struct ReportOptions {
   std::optional<std::string> scan_to_text;
   std::optional<uint64_t> scan_from;
   std::optional<uint64_t> scan_to;
+  std::optional<VolumeArgument> files;    // --files WHERE[:PATH]
+  std::optional<VolumeArgument> extract;  // --extract WHERE[:PATH]
+  std::optional<std::string> extract_to;  // --to DIR, with --extract
+  bool deleted = false;                   // --deleted: --extract also recovers deleted files
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

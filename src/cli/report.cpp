@@ -9,6 +9,7 @@
 #include "app/memory_view.h"
 #include "app/sector_zero_failure.h"
 #include "cli/boot_report.h"
+#include "cli/files_report.h"
 #include "cli/json_report.h"
 #include "cli/read_failure_lines.h"
 #include "cli/scan_range_options.h"
@@ -192,6 +193,8 @@ int RunReport(const ReportOptions& given, std::ostream& out, std::ostream& err) 
     if (!ResolveScanRangeOptions(options, err))
       return 2;
   }
+  if (options.extract)
+    return RunExtract(options, out, err);
   if (options.json)
     return PrintJsonReport(options, out, err);
   // Every output asked for is printed, one after the other with a blank line between: the
@@ -217,6 +220,16 @@ int RunReport(const ReportOptions& given, std::ostream& out, std::ostream& err) 
     section([&] { return PrintBootReport(options, out, err); });
   if (options.scan)
     section([&] { return PrintScanReport(options, out, err); });
+  if (options.files) {
+    bool usage_error = false;
+    section([&] {
+      const int files_status = PrintFilesReport(options, out, err);
+      usage_error = files_status == 2;
+      return files_status == 2 ? 1 : files_status;
+    });
+    if (usage_error)
+      return 2;
+  }
   if (printed && !AskedForReportParts(options)) {
     out.flush();
     return status;

@@ -1,0 +1,206 @@
+#include "files/file_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "diskio/little_endian.h"
+
+namespace bootlens {
+
+void PayloadWriter::U32(uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    U8(static_cast<uint8_t>(value >> shift));
+}
+
+void PayloadWriter::U64(uint64_t value) {
+  for (int shift = 0; shift < 64; shift += 8)
+    U8(static_cast<uint8_t>(value >> shift));
+}
+
+void PayloadWriter::Text(const std::string& text) {
+  U32(static_cast<uint32_t>(text.size()));
+  bytes_ += text;
+}
+
+void PayloadWriter::Bytes(std::span<const uint8_t> bytes) {
+  bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+bool PayloadReader::Take(size_t count) {
+  if (failed_ || count > left()) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+uint8_t PayloadReader::U8() {
+  if (!Take(1))
+    return 0;
+  return bytes_[position_++];
+}
+
+uint32_t PayloadReader::U32() {
+  if (!Take(4))
+    return 0;
+  const uint32_t value = ReadLe32(bytes_.data() + position_);
+  position_ += 4;
+  return value;
+}
+
+uint64_t PayloadReader::U64() {
+  if (!Take(8))
+    return 0;
+  const uint64_t value = ReadLe64(bytes_.data() + position_);
+  position_ += 8;
+  return value;
+}
+
+std::string PayloadReader::Text() {
+  const uint32_t length = U32();
+  if (!Take(length))
+    return {};
+  std::string text(reinterpret_cast<const char*>(bytes_.data() + position_), length);
+  position_ += length;
+  return text;
+}
+
+std::span<const uint8_t> PayloadReader::Rest() {
+  std::span<const uint8_t> rest = bytes_.subspan(position_);
+  position_ = bytes_.size();
+  return rest;
+}
+
+void WriteVolume(PayloadWriter& out, const VolumeRecord& volume) {
+  out.U64(volume.start_lba);
+  out.Text(volume.type);
+  out.Text(volume.label);
+  out.U32(volume.block_size);
+}
+
+std::optional<VolumeRecord> ReadVolume(PayloadReader& in) {
+  VolumeRecord volume;
+  volume.start_lba = in.U64();
+  volume.type = in.Text();
+  volume.label = in.Text();
+  volume.block_size = in.U32();
+  if (in.failed())
+    return std::nullopt;
+  return volume;
+}
+
+namespace {
+enum EntryFlags : uint8_t { kHasModified = 1, kDeleted = 2, kRunsTruncated = 4 };
+}
+
+void WriteEntry(PayloadWriter& out, const FileEntry& entry) {
+  out.Text(entry.path);
+  out.U8(static_cast<uint8_t>(entry.kind));
+  out.U8((entry.modified ? kHasModified : 0) | (entry.deleted ? kDeleted : 0) |
+         (entry.runs_truncated ? kRunsTruncated : 0));
+  out.U64(entry.size);
+  out.U64(static_cast<uint64_t>(entry.modified.value_or(0)));
+  out.U64(entry.id);
+  out.U32(static_cast<uint32_t>(entry.runs.size()));
+  for (const SectorRun& run : entry.runs) {
+    out.U64(run.first);
+    out.U64(run.count);
+  }
+  out.U32(static_cast<uint32_t>(entry.unreadable.size()));
+  for (const UnreadableRange& range : entry.unreadable) {
+    out.U64(range.first);
+    out.U64(range.last);
+    out.U32(static_cast<uint32_t>(range.error_number));
+  }
+}
+
+std::optional<FileEntry> ReadEntry(PayloadReader& in) {
+  FileEntry entry;
+  entry.path = in.Text();
+  const uint8_t kind = in.U8();
+  if (kind > static_cast<uint8_t>(FileKind::kOther))
+    return std::nullopt;
+  entry.kind = static_cast<FileKind>(kind);
+  const uint8_t flags = in.U8();
+  entry.size = in.U64();
+  const int64_t modified = static_cast<int64_t>(in.U64());
+  if (flags & kHasModified)
+    entry.modified = modified;
+  entry.deleted = flags & kDeleted;
+  entry.runs_truncated = flags & kRunsTruncated;
+  entry.id = in.U64();
+  const uint32_t runs = in.U32();
+  if (runs > in.left() / 16)
+    return std::nullopt;
+  entry.runs.resize(runs);
+  for (SectorRun& run : entry.runs) {
+    run.first = in.U64();
+    run.count = in.U64();
+  }
+  const uint32_t ranges = in.U32();
+  if (ranges > in.left() / 20)
+    return std::nullopt;
+  entry.unreadable.resize(ranges);
+  for (UnreadableRange& range : entry.unreadable) {
+    range.first = in.U64();
+    range.last = in.U64();
+    range.error_number = static_cast<int>(in.U32());
+    if (range.last < range.first)
+      return std::nullopt;
+  }
+  if (in.failed())
+    return std::nullopt;
+  return entry;
+}
+
+bool SendFrame(int fd, FrameType type, const std::string& payload) {
+  PayloadWriter header;
+  header.U8(static_cast<uint8_t>(type));
+  header.U32(static_cast<uint32_t>(payload.size()));
+  for (const std::string* part : {&header.bytes(), &payload}) {
+    size_t written = 0;
+    while (written < part->size()) {
+      const ssize_t count = write(fd, part->data() + written, part->size() - written);
+      if (count < 0 && errno == EINTR)
+        continue;
+      if (count <= 0)
+        return false;
+      written += static_cast<size_t>(count);
+    }
+  }
+  return true;
+}
+
+void FrameReader::Append(std::span<const uint8_t> bytes) {
+  if (start_ > 0 && start_ == buffer_.size()) {
+    buffer_.clear();
+    start_ = 0;
+  }
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<FrameReader::Frame> FrameReader::Next() {
+  const size_t available = buffer_.size() - start_;
+  if (broken_ || available < 5)
+    return std::nullopt;
+  const uint8_t* header = buffer_.data() + start_;
+  const uint32_t length = ReadLe32(header + 1);
+  if (length > kMaxFramePayload || header[0] == 0 ||
+      header[0] > static_cast<uint8_t>(FrameType::kNotice)) {
+    broken_ = true;
+    return std::nullopt;
+  }
+  if (available < 5 + static_cast<size_t>(length))
+    return std::nullopt;
+  Frame frame{static_cast<FrameType>(header[0]),
+              std::vector<uint8_t>(header + 5, header + 5 + length)};
+  start_ += 5 + length;
+  if (start_ > (1u << 20) && start_ * 2 > buffer_.size()) {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(start_));
+    start_ = 0;
+  }
+  return frame;
+}
+
+}  // namespace bootlens

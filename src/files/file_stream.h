@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "files/file_records.h"
+
+namespace bootlens {
+
+// What the child process of a listing or copy sends its parent over a pipe: frames of a type
+// byte, a 32-bit little-endian length and that many bytes of payload.
+enum class FrameType : uint8_t {
+  kVolume = 1,  // VolumeRecord
+  kOpenFailed,  // text: why the file system did not open
+  kEntry,       // FileEntry (listing; directories of a copy)
+  kError,       // text: a directory or file that could not be read
+  kUnreadable,  // first, last sector, errno: entered into the parent's ledger
+  kFileBegin,   // FileEntry: a file's content follows
+  kFileData,    // offset in the file, bytes
+  kFileEnd,     // FileEntry with its damage after the read, bytes that could not be read
+  kDone,        // the child finished
+  kNotice,      // text: a name shown otherwise than the file system holds it
+};
+
+// The parent refuses larger frames: a child that sends one is broken.
+constexpr uint32_t kMaxFramePayload = 4u << 20;
+
+// Builds a payload.
+class PayloadWriter {
+ public:
+  void U8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  void U32(uint32_t value);
+  void U64(uint64_t value);
+  void Text(const std::string& text);
+  void Bytes(std::span<const uint8_t> bytes);
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Reads a payload; every read is bounded by what is left, and a short payload sets failed.
+class PayloadReader {
+ public:
+  explicit PayloadReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  uint8_t U8();
+  uint32_t U32();
+  uint64_t U64();
+  std::string Text();
+  std::span<const uint8_t> Rest();
+  bool failed() const { return failed_; }
+  size_t left() const { return bytes_.size() - position_; }
+
+ private:
+  bool Take(size_t count);
+  std::span<const uint8_t> bytes_;
+  size_t position_ = 0;
+  bool failed_ = false;
+};
+
+void WriteVolume(PayloadWriter& out, const VolumeRecord& volume);
+std::optional<VolumeRecord> ReadVolume(PayloadReader& in);
+void WriteEntry(PayloadWriter& out, const FileEntry& entry);
+std::optional<FileEntry> ReadEntry(PayloadReader& in);
+
+// Writes one frame to `fd` whole; false when the pipe is closed.
+bool SendFrame(int fd, FrameType type, const std::string& payload);
+
+// Collects the bytes of the pipe and cuts them into frames.
+class FrameReader {
+ public:
+  struct Frame {
+    FrameType type;
+    std::vector<uint8_t> payload;
+  };
+  void Append(std::span<const uint8_t> bytes);
+  // The next whole frame, if one arrived. Sets broken on a frame past kMaxFramePayload.
+  std::optional<Frame> Next();
+  bool broken() const { return broken_; }
+  bool Pending() const { return !buffer_.empty(); }
+
+ private:
+  std::vector<uint8_t> buffer_;
+  size_t start_ = 0;
+  bool broken_ = false;
+};
+
+}  // namespace bootlens

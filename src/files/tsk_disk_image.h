@@ -1,0 +1,18 @@
+#pragma once
+
+#include "diskio/disk_context.h"
+#include "files/tsk_library.h"
+
+namespace bootlens {
+
+// The disk as libtsk sees it: an external image whose reads go through `disk`, a sector at a
+// time where one fails, so that libtsk gets an error (never zeros) for an unreadable sector
+// and the sector lands in the disk's ledger. Each newly failed run is also sent to `fd` as a
+// kUnreadable frame for the parent's ledger. Null with libtsk's error set when it refuses.
+// Lives until the process ends.
+TSK_IMG_INFO* OpenTskDiskImage(const TskFunctions& tsk, const DiskContext& disk, int fd);
+
+// "sector 2048 of disk.img: Input/output error": a failed sector as the file level names it.
+std::string UnreadableSectorText(const DiskContext& disk, uint64_t lba, int error_number);
+
+}  // namespace bootlens
