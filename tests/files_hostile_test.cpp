@@ -194,7 +194,7 @@ TEST(FilesHostileVolumes, EndWithWhatWasListedAndAMessage) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     const fs::path image = c.make(dir.path());
-    for (const std::string args : {"--files 0 ", "--json --files 0 ", "--extract 0 --to out "}) {
+    for (const char* args : {"--files 0 ", "--json --files 0 ", "--extract 0 --to out "}) {
       SCOPED_TRACE(args);
       fs::create_directories(dir.path() / "out");
       const auto start = std::chrono::steady_clock::now();
@@ -204,8 +204,9 @@ TEST(FilesHostileVolumes, EndWithWhatWasListedAndAMessage) {
               .count();
       EXPECT_LT(seconds, 10);
       EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.err;
-      if (run.status == 1)
+      if (run.status == 1) {
         EXPECT_FALSE(run.err.empty());
+      }
       EXPECT_EQ(run.err.find("signal"), std::string::npos) << run.err;
       fs::remove_all(dir.path() / "out");
     }

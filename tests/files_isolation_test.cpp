@@ -24,8 +24,9 @@ TEST(FilesIsolation, EachEarlyEndIsNamedAndWhatCameBeforeIsKept) {
       {"hangs", [] { pause(); }, "listing stopped: nothing new for 1 s (the time limit)"},
       {"spins",
        [] {
-         for (volatile uint64_t i = 0;; ++i) {
-         }
+         // The empty asm keeps the loop from being optimised away.
+         for (uint64_t i = 0;; ++i)
+           asm volatile("" : : "r"(i));
        },
        "listing stopped: nothing new for 1 s (the time limit)"},
       {"allocates without end",

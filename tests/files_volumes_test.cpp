@@ -102,14 +102,16 @@ TEST_P(FilesOnVolume, ListsEveryPathKindAndSize) {
     const auto found = live.find(path);
     ASSERT_NE(found, live.end());
     EXPECT_EQ(found->second.kind, expected.kind);
-    if (expected.kind == "file")
+    if (expected.kind == "file") {
       EXPECT_EQ(found->second.size, expected.size);
+    }
   }
   EXPECT_EQ(live.size(), Entries().size());
   for (const json& entry : files["entries"]) {
     EXPECT_FALSE(entry["damaged"]) << entry["path"];
-    if (entry["path"] == "/notes.txt")
+    if (entry["path"] == "/notes.txt") {
       EXPECT_EQ(entry["modified"], test::kTreeTimeText);
+    }
   }
   if (DeletedCanBeMade(GetParam())) {
     int deleted = 0;
@@ -331,7 +333,7 @@ TEST_F(FilesOnDisk, DestinationOnTheSourceIsRefusedAndAFullOneStopsTheCopy) {
       test::RunCommand("mount.exfat-fuse '" + device + "' " + Quoted(mounted), &output) == 0;
   if (mounts) {
     fs::create_directories(mounted / "into");
-    for (const std::string source : {Quoted(exfat), "'" + device + "'"}) {
+    for (const std::string& source : {Quoted(exfat), "'" + device + "'"}) {
       SCOPED_TRACE(source);
       const ReportRun refused =
           Report("--extract 0 --to " + Quoted(mounted / "into") + " " + source);
