@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt/main_window.h"
+#include "app/qt/screenshot.h"
 #include "app/qt/window_fonts.h"
 
 int main(int argc, char** argv) {
@@ -40,5 +41,7 @@ int main(int argc, char** argv) {
 
   window.show();
   QApplication::processEvents();
-  return window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+  return window.grab().save(QString::fromLocal8Bit(argv[1]), bootlens::ScreenshotFormat(argv[1]))
+             ? 0
+             : 1;
 }

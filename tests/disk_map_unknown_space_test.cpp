@@ -283,6 +283,13 @@ TEST(DiskMapUnknownSpace, LostVolumesAreFoundWhereTheToolsPutThem) {
        {18432},
        "volume-in-free-space"},
       {"nothing formatted", "label: dos\n,8M,c\n", {}, "zero", {}, ""},
+      // The extended partition's chain outlives sector 0: its logicals are not free space.
+      {"sector 0 zeroed, logicals",
+       "label: dos\n,8M,c\n,,5\n,8M,83\n,8M,83\n",
+       {2048, 20480, 38912},
+       "zero",
+       {2048, 18432, 20480, 38912},
+       "partition-table-lost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,6 +327,16 @@ TEST(DiskMapUnknownSpace, LostVolumesAreFoundWhereTheToolsPutThem) {
     for (const json& volume : doc.at("lost_volumes")) {
       lost.push_back(volume.at("start"));
       const uint64_t start = volume.at("start");
+      if (volume.at("extended_boot_records") > 0) {
+        // A chain reaches to the end of the last logical partition sfdisk made in it.
+        uint64_t end = 0;
+        for (const auto& [first, count] : sizes)
+          end = first > start ? std::max<uint64_t>(end, first + count) : end;
+        EXPECT_EQ(volume.at("sectors"), end - start) << volume.dump();
+        for (const json& gap : doc.at("gaps"))
+          EXPECT_TRUE(gap.at("start") >= end || gap.at("end") < start) << gap.dump();
+        continue;
+      }
       // The size the file system says is the partition's sfdisk made.
       EXPECT_EQ(volume.at("sectors"), sizes.at(start)) << volume.dump();
     }

@@ -128,12 +128,13 @@ Item LostItem(const DiskMap& map, const LostVolume& volume, uint64_t end, int ro
   box.end = end;
   box.legend = "lost volume";
   box.colour = kLostColour;
-  box.label = "lost " + volume.filesystem.type + " " +
+  const bool chain = volume.extended_boot_records > 0;
+  box.label = "lost " + (chain ? std::string("extended") : volume.filesystem.type) + " " +
               IecSize((end - volume.start + 1) * map.logical_sector_size);
   box.tooltip = "Lost volume: no partition lists it\n" +
                 ExtentText(volume.start, end, map.logical_sector_size) +
                 (volume.sectors ? "" : " (its size unknown: drawn to what follows)") +
-                "\nFile system: " + FileSystemSummary(volume.filesystem);
+                (chain ? "\n" : "\nFile system: ") + LostVolumeSummary(volume);
   return {box, false};
 }
 

@@ -99,6 +99,9 @@ struct LostVolume {
   uint64_t start = 0;
   std::optional<uint64_t> sectors;  // as the file system says, when it says
   FileSystemInfo filesystem;
+  // A chain of extended boot records starting here, instead of a file system: how many records
+  // it holds, `sectors` reaching to the end of the last logical partition they name.
+  size_t extended_boot_records = 0;
 };
 
 // Unallocated space of at least this much is listed; less is what alignment leaves between

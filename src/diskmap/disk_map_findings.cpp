@@ -405,7 +405,9 @@ std::string LostVolumeNames(const std::vector<const LostVolume*>& volumes) {
   std::string names;
   for (size_t i = 0; i < volumes.size() && i < 16; ++i)
     names += (names.empty() ? "" : ", ") + Dec(volumes[i]->start) + " (" +
-             volumes[i]->filesystem.type + ")";
+             (volumes[i]->extended_boot_records > 0 ? std::string("extended boot records")
+                                                    : volumes[i]->filesystem.type) +
+             ")";
   if (volumes.size() > 16)
     names += " and " + Dec(uint64_t{volumes.size() - 16}) + " more";
   return names;

@@ -238,6 +238,7 @@ json DiskMapJson(const DiskMap& map) {
     entry["sectors"] = volume.sectors ? json(*volume.sectors) : json(nullptr);
     entry["end"] = volume.sectors && *volume.sectors > 0 ? json(volume.start + *volume.sectors - 1)
                                                          : json(nullptr);
+    entry["extended_boot_records"] = volume.extended_boot_records;
     lost.push_back(std::move(entry));
   }
   j["lost_volumes"] = std::move(lost);

@@ -194,7 +194,14 @@ std::string LostVolumeLine(const DiskMap& map, const LostVolume& volume) {
                                      IecSize(*volume.sectors * map.logical_sector_size) + ")"
                                : std::string("size unknown");
   return Padded("Lost volume", 12) + ": sector " + Dec(volume.start) + ", " + size + ", " +
-         FileSystemSummary(volume.filesystem);
+         LostVolumeSummary(volume);
+}
+
+std::string LostVolumeSummary(const LostVolume& volume) {
+  if (volume.extended_boot_records == 0)
+    return FileSystemSummary(volume.filesystem);
+  return "extended boot records (a chain of " + Dec(uint64_t{volume.extended_boot_records}) +
+         " naming its logical partitions)";
 }
 
 std::string FindingLine(const Finding& finding) {

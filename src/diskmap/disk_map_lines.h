@@ -28,6 +28,10 @@ std::string UnexaminedLine(const DiskMap& map, const UnexaminedSpace& space);
 // "Lost volume : sector 2048, 8192 sectors (4 MiB), vfat FAT16 "DATA" 1234-ABCD".
 std::string LostVolumeLine(const DiskMap& map, const LostVolume& volume);
 
+// What a lost volume holds: its file system's summary, or "extended boot records (a chain of
+// 3 naming its logical partitions)".
+std::string LostVolumeSummary(const LostVolume& volume);
+
 // "error  gpt-header-crc  The primary ... (sectors 1)".
 std::string FindingLine(const Finding& finding);
 

@@ -5,6 +5,7 @@
 
 #include "diskmap/ext_volume_size.h"
 #include "diskmap/file_system_probe.h"
+#include "partitions/extended_chain_walk.h"
 
 namespace bootlens {
 namespace {
@@ -17,6 +18,8 @@ constexpr uint64_t kSectors2048 = 2048;
 // probe, so a disk of thousands of gaps is searched no further than this.
 constexpr size_t kMaxProbesPerRegion = 16;
 constexpr size_t kMaxProbes = 64;
+// Records of a lost chain of extended boot records that are read, each one read.
+constexpr size_t kMaxLostChainRecords = 64;
 
 uint64_t RoundUp(uint64_t value, uint64_t step) {
   const uint64_t rest = value % step;
@@ -43,6 +46,29 @@ std::optional<uint64_t> VolumeSectors(const DiskContext& disk, const LostVolume&
   return std::nullopt;
 }
 
+// The end (exclusive) of the last logical partition a chain of signed extended boot records at
+// `at` names, when it is one: each record's first entry a logical partition inside
+// [at, last], its second empty or a link. Anything else (a boot sector without a file system,
+// leftovers) is none.
+std::optional<uint64_t> LostChainEnd(const ExtendedChain& chain, uint64_t last) {
+  if (chain.records.empty())
+    return std::nullopt;
+  uint64_t end = 0;
+  for (const ExtendedBootRecord& record : chain.records) {
+    const TPartitionEntry& logical = record.logical;
+    const uint8_t type = logical.PartitionType();
+    if (type == 0 || type == 0x05 || type == 0x0F || type == 0x85 || logical.dLbaStart() == 0 ||
+        logical.dLbaSize() == 0)
+      return std::nullopt;
+    const uint64_t first = record.LogicalStart();
+    const uint64_t count = logical.dLbaSize();
+    if (first > last || count - 1 > last - first)
+      return std::nullopt;
+    end = std::max(end, first + count);
+  }
+  return end;
+}
+
 class Search {
  public:
   Search(const DiskContext& disk, SuperblockProber* prober) : disk_(disk), prober_(prober) {}
@@ -63,8 +89,15 @@ class Search {
       LostVolume volume;
       volume.start = at;
       volume.filesystem = ProbeFileSystem(disk_, at, last - at + 1, prober_);
-      if (!volume.filesystem.Found())
+      if (!volume.filesystem.Found()) {
+        // The extended partition of a lost table still holds its chain: the space its logical
+        // partitions take is not free, and each of them starts a volume of its own.
+        if (const std::optional<uint64_t> end = Chain(at, last)) {
+          pending.erase(pending.begin(), pending.lower_bound(*end));
+          pending.merge(AlignedFrom(*end, disk_.logical_sector_size));
+        }
         continue;
+      }
       volume.sectors = VolumeSectors(disk_, volume);
       const std::optional<uint64_t> sectors = volume.sectors;
       volumes_.push_back(std::move(volume));
@@ -80,6 +113,35 @@ class Search {
   std::vector<LostVolume> Take() { return std::move(volumes_); }
 
  private:
+  // A chain of extended boot records at `at`: listed with the file systems of the logical
+  // partitions it names; the first sector after its last logical, or nullopt when none is here.
+  std::optional<uint64_t> Chain(uint64_t at, uint64_t last) {
+    const ChainWalkBounds bounds{kMaxLostChainRecords, true};
+    const ExtendedChain chain = WalkExtendedChain(disk_, at, last - at + 1, bounds);
+    const std::optional<uint64_t> end = LostChainEnd(chain, last);
+    if (!end)
+      return std::nullopt;
+    LostVolume container;
+    container.start = at;
+    container.sectors = *end - at;
+    container.extended_boot_records = chain.records.size();
+    volumes_.push_back(std::move(container));
+    for (const ExtendedBootRecord& record : chain.records) {
+      if (probes_ >= kMaxProbes)
+        break;
+      ++probes_;
+      LostVolume logical;
+      logical.start = record.LogicalStart();
+      logical.filesystem =
+          ProbeFileSystem(disk_, logical.start, record.logical.dLbaSize(), prober_);
+      if (!logical.filesystem.Found())
+        continue;
+      logical.sectors = record.logical.dLbaSize();
+      volumes_.push_back(std::move(logical));
+    }
+    return end;
+  }
+
   const DiskContext& disk_;
   SuperblockProber* prober_;
   size_t probes_ = 0;

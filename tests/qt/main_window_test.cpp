@@ -462,6 +462,7 @@ class MainWindowTest : public QObject {
         {"Label8", "Program written by Quarrystone"},
         {"Label9", "For more information please visit"},
         {"Label11", build_info::kWebAddress},
+        {"LabelLicence", "Released under the Apache License 2.0"},
     };
     for (const auto& [name, caption] : kLabels) {
       QVERIFY2(test::Control<QLabel>(w, name) != nullptr, name);

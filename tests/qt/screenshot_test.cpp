@@ -64,6 +64,15 @@ class ScreenshotTest : public QObject {
     QVERIFY(main_picture.pixelColor(450, 300) != main_picture.pixelColor(2, 670) ||
             main_picture.pixelColor(100, 500) != main_picture.pixelColor(800, 40));
     QVERIFY(main_picture != pbr_picture);
+
+    // The file's suffix chooses the format; the same picture either way.
+    const QString main_bmp = Output("main.bmp");
+    QCOMPARE(RunWindow({"--screenshot", main_bmp, image}).exit_code, 0);
+    QFile bmp(main_bmp);
+    QVERIFY(bmp.open(QIODevice::ReadOnly));
+    QCOMPARE(bmp.read(2), QByteArray("BM"));
+    QCOMPARE(QImage(main_bmp).convertToFormat(QImage::Format_RGB32),
+             main_picture.convertToFormat(QImage::Format_RGB32));
   }
 
   void failuresAreReportedWithTheirReason() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -151,6 +152,13 @@ class SectorsPageTest : public QObject {
     const int signature = FieldRow(QStringLiteral("Signature"));
     QCOMPARE(table->item(signature, 1)->text(), QStringLiteral("ok: \"EFI PART\" present"));
     QVERIFY(table->item(signature, 0)->background().color() != QColor(255, 120, 120));
+    // The columns shown fit the pane; the offset and raw bytes are in the row's tooltip.
+    int shown_width = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+      shown_width += table->isColumnHidden(c) ? 0 : table->columnWidth(c);
+    QVERIFY(shown_width <= table->viewport()->width());
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QVERIFY(table->item(signature, 2)->toolTip().contains(QStringLiteral("Raw: 45 46 49 20")));
 
     // The hex carries the same colours: the CRC's four bytes in red, in hex and characters.
     // The sample's GUIDs differ from one making to the next, so its CRC is read from it.

@@ -51,8 +51,16 @@ QWidget* BuildAboutPage(MainControls& c) {
   c.image1->setToolTip(QString::fromUtf8(build_info::kDonationAddress));
   box->addWidget(c.image1, 0, Qt::AlignHCenter);
 
+  // The licence sits below the panel, outside it, so the panel keeps its own lines.
+  QLabel* licence =
+      Centred(MakeLabel("LabelLicence", QStringLiteral("Released under the Apache License 2.0")));
+  licence->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
   auto* centre = new QGridLayout(page);
-  centre->addWidget(panel, 0, 0, Qt::AlignCenter);
+  centre->setRowStretch(0, 1);
+  centre->addWidget(panel, 1, 0, Qt::AlignCenter);
+  centre->addWidget(licence, 2, 0, Qt::AlignHCenter | Qt::AlignTop);
+  centre->setRowStretch(3, 1);
   return page;
 }
 

@@ -1,6 +1,7 @@
 #include "app/qt/screenshot.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QToolButton>
@@ -59,6 +60,15 @@ void ShowPage(MainWindow& window, ScreenshotPage page) {
 
 }  // namespace
 
+const char* ScreenshotFormat(const std::string& file) {
+  const QString suffix = QFileInfo(QString::fromStdString(file)).suffix().toLower();
+  for (const char* format : {"png", "bmp", "ppm", "pgm", "xpm"}) {
+    if (suffix == QLatin1String(format))
+      return format;
+  }
+  return "png";
+}
+
 std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
   const MainControls& controls = window.Controls();
   if (options.partition) {
@@ -80,8 +90,10 @@ std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
   }
   QApplication::processEvents();
 
+  // The picture's format follows the file's suffix (.bmp, .ppm, .jpg, ...), PNG otherwise.
   const QPixmap picture = window.grab();
-  if (!picture.save(QString::fromStdString(options.screenshot), "PNG")) {
+  if (!picture.save(QString::fromStdString(options.screenshot),
+                    ScreenshotFormat(options.screenshot))) {
     return "cannot write the picture to '" + options.screenshot + "'";
   }
   return "";

@@ -9,7 +9,11 @@ namespace bootlens {
 class MainWindow;
 
 // Does what the options ask of a started window (click a partition button, switch page),
-// renders the window into a PNG file and returns "" or the one-line reason it failed.
+// renders the window into a picture file and returns "" or the one-line reason it failed.
 std::string SaveScreenshot(MainWindow& window, const WindowOptions& options);
+
+// The picture format a screenshot file is written in, from its suffix: "bmp", "ppm", "pgm" and "xpm",
+// which Qt writes without a plug-in; "png" for any other name.
+const char* ScreenshotFormat(const std::string& file);
 
 }  // namespace bootlens

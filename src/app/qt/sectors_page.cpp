@@ -64,13 +64,36 @@ void AddByteHighlights(QPlainTextEdit* pane, const ByteHighlight& highlight,
   }
 }
 
-// Name, check and value share the visible width; offset, length and raw bytes follow, the
-// bytes being coloured in the hex beside. Tooltips hold every cell's whole text. The widths
-// are fixed: measuring every cell of every sector would cost more than the rest of a step.
+// Name, check and value fill the pane's width, the check and the value sharing what the name
+// leaves and ending in '...' when longer; offset, length and raw bytes, which the coloured hex
+// beside already shows, are in every cell's tooltip with its whole text. No measuring: that
+// would cost more than the rest of a step.
 void SetFieldColumnWidths(QTableWidget* table) {
-  const int widths[] = {135, 110, 160, 44, 44, 330};
-  for (int c = 0; c < table->columnCount(); ++c)
-    table->setColumnWidth(c, widths[c]);
+  QHeaderView* header = table->horizontalHeader();
+  header->setMinimumSectionSize(40);
+  header->setSectionResizeMode(0, QHeaderView::Interactive);
+  table->setColumnWidth(0, 128);
+  header->setSectionResizeMode(1, QHeaderView::Stretch);
+  header->setSectionResizeMode(2, QHeaderView::Stretch);
+  for (int c = 3; c < table->columnCount(); ++c)
+    table->setColumnHidden(c, true);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setTextElideMode(Qt::ElideRight);
+}
+
+// "Signature\nok: ...\nEFI PART\nat offset 0h, 8 bytes: 45 46 ...": a row's cells one a line.
+QString RowToolTip(const FieldRow& row, const std::vector<std::string>& titles) {
+  QString tip;
+  for (size_t c = 0; c < row.cells.size(); ++c) {
+    if (row.cells[c].empty())
+      continue;
+    if (!tip.isEmpty())
+      tip += QLatin1Char('\n');
+    if (c > 0 && c < titles.size())
+      tip += ToQString(titles[c]) + QStringLiteral(": ");
+    tip += ToQString(row.cells[c]);
+  }
+  return tip;
 }
 
 }  // namespace
@@ -265,13 +288,15 @@ void SectorsPage::ShowSector(const SectorScreen& screen) {
     ShowHighlights(-1);
   }
 
+  static const std::vector<std::string> titles = FieldColumnTitles();
   table_fields_->setRowCount(static_cast<int>(screen.rows.size()));
   for (int r = 0; r < static_cast<int>(screen.rows.size()); ++r) {
     const FieldRow& row = screen.rows[static_cast<size_t>(r)];
     const QColor colour = ToQColor(row.colour, table_fields_->palette());
+    const QString tip = RowToolTip(row, titles);
     for (int c = 0; c < static_cast<int>(row.cells.size()); ++c) {
       auto* item = new QTableWidgetItem(ToQString(row.cells[static_cast<size_t>(c)]));
-      item->setToolTip(item->text());
+      item->setToolTip(tip);
       // The field's name in its colour in the hex; its check in red where it failed.
       if (c == 0 || row.check == FieldCheck::kFailed)
         item->setBackground(colour);
