@@ -130,6 +130,9 @@ FilesPage::FilesPage(DiskSource selected_disk, FindSource search_finds, QWidget*
   summary_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   summary_->setFont(ControlFont(11));
   summary_->setFixedHeight(70);
+  summary_->setPlaceholderText(QStringLiteral(
+      "Choose files or folders in the table (none: the folder shown), then \"Copy to...\": "
+      "the copy's summary appears here, damaged files with their unreadable sectors."));
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("Volume:"), this));
