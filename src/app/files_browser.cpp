@@ -117,6 +117,7 @@ bool FilesBrowser::List(const DiskContext& disk, uint64_t start, const std::stri
   // The thread keeps its own copy of the context: the window may change drives meanwhile.
   return Run([this, disk, start, path, limits] {
     DirectoryListing listing;
+    listing.location = disk.location;
     listing.start = start;
     listing.path = path;
     ListingCollector collector(listing);

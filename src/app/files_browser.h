@@ -17,6 +17,7 @@ namespace bootlens {
 
 // One directory of a volume as the Files tab shows it.
 struct DirectoryListing {
+  std::string location;  // the drive's, so that a listing of a drive left since is known
   uint64_t start = 0;
   std::string path;
   std::optional<VolumeRecord> volume;

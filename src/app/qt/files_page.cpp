@@ -335,8 +335,8 @@ void FilesPage::Poll() {
 }
 
 void FilesPage::ShowListing(const DirectoryListing& listing) {
-  // A listing of the volume opened before this one.
-  if (!start_ || listing.start != *start_)
+  // A listing of the volume or the drive shown before this one.
+  if (!start_ || !disk_ || listing.start != *start_ || listing.location != disk_->location)
     return;
   // Cancelled by the user, or by a new request for the same volume that is already queued.
   if (listing.outcome.cancelled) {
