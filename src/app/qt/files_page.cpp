@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,12 +30,12 @@
 namespace bootlens {
 namespace {
 
-constexpr int kPollMilliseconds = 50;
+constexpr int kFilesPollMilliseconds = 50;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kEntryRole = Qt::UserRole + 1;
 const QColor kDeletedText(128, 128, 128);
 const QColor kDamagedText(200, 0, 0);
-enum Column { kName, kSize, kModified, kKind, kFlags };
+enum EntryColumn { kName, kSize, kModified, kKind, kFlags };
 
 QString AskForDirectory(QWidget* parent) {
   return QFileDialog::getExistingDirectory(parent, QStringLiteral("Copy to"), QDir::homePath());
@@ -162,7 +163,7 @@ FilesPage::FilesPage(DiskSource selected_disk, FindSource search_finds, QWidget*
   box->addWidget(summary_);
 
   timer_ = new QTimer(this);
-  timer_->setInterval(kPollMilliseconds);
+  timer_->setInterval(kFilesPollMilliseconds);
   connect(timer_, &QTimer::timeout, this, [this] { Poll(); });
   connect(chooser_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && static_cast<size_t>(index) < volumes_.size())
@@ -527,8 +528,11 @@ void FilesPage::WaitUntilIdle() {
   QElapsedTimer waited;
   waited.start();
   while ((browser_.Running() || !pending_.empty() || timer_->isActive()) &&
-         waited.elapsed() < 120000)
-    QApplication::processEvents(QEventLoop::AllEvents, kPollMilliseconds);
+         waited.elapsed() < 120000) {
+    QApplication::processEvents(QEventLoop::AllEvents, kFilesPollMilliseconds);
+    // The child process that reads the volume needs the processor more than this loop.
+    QThread::msleep(5);
+  }
   Poll();
 }
 
