@@ -351,6 +351,9 @@ void FilesPage::ShowListing(const DirectoryListing& listing) {
     return;
   }
   const bool failed = !listing.errors.empty() || listing.outcome.stopped.has_value();
+  // Asked for twice while it was read: the tree below it may have grown since the first.
+  if (listed_.count(listing.path) != 0)
+    return;
   const auto item = tree_items_.find(listing.path);
   listed_[listing.path] = listing;
   if (item != tree_items_.end())
@@ -421,6 +424,7 @@ void FilesPage::FillTable() {
   }
   table_->setRowCount(row);
   FitColumns();
+  UpdateButtons();
 }
 
 void FilesPage::ApplyDeletedSwitch() {
