@@ -52,6 +52,7 @@ enum class PageId {
   kDiskMap,
   kSectors,
   kSearch,
+  kFiles,
   kBoot,
   kAbout,
 };

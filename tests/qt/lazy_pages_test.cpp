@@ -20,10 +20,15 @@ struct PageControl {
 };
 
 const PageControl kPagesOffTheStart[] = {
-    {PageId::kMasterBootRecord, "MemoMBRhex"}, {PageId::kPartitionBootRecord, "MemoPBRhex"},
-    {PageId::kSmartReport, "MemoSmart"},       {PageId::kDiskMap, "TableDiskMap"},
-    {PageId::kSectors, "ButtonNextSector"},    {PageId::kSearch, "ButtonSearch"},
-    {PageId::kBoot, "LabelBootVerdict"},       {PageId::kAbout, "Image1"},
+    {PageId::kMasterBootRecord, "MemoMBRhex"},
+    {PageId::kPartitionBootRecord, "MemoPBRhex"},
+    {PageId::kSmartReport, "MemoSmart"},
+    {PageId::kDiskMap, "TableDiskMap"},
+    {PageId::kSectors, "ButtonNextSector"},
+    {PageId::kSearch, "ButtonSearch"},
+    {PageId::kFiles, "TreeFiles"},
+    {PageId::kBoot, "LabelBootVerdict"},
+    {PageId::kAbout, "Image1"},
 };
 
 QWidget* Find(const QWidget& window, const char* name) {

@@ -495,6 +495,7 @@ class MainWindowTest : public QObject {
                                "Disk Map",
                                "Sectors",
                                "Search",
+                               "Files",
                                "Boot",
                                "About"};
     auto* page_control = test::Control<QTabWidget>(w, "PageControl1");

@@ -130,6 +130,23 @@ class ScreenshotTest : public QObject {
              qPrintable(past.error_output));
   }
 
+  // The Files page on the sample's FAT16 partition, and a start that names no sector.
+  void drawsTheFilesPage() {
+    const QString image = QString::fromStdString(test::SampleImagePath());
+    const QString main_png = Output("main.png");
+    QCOMPARE(RunWindow({"--screenshot", main_png, image}).exit_code, 0);
+    const QString png = Output("files.png");
+    const Run run = RunWindow({"--screenshot", png, "--files-volume", "p1", image});
+    QVERIFY2(run.exit_code == 0, qPrintable(run.error_output));
+    const QImage picture(png);
+    QCOMPARE(picture.size(), QSize(900, 676));
+    QVERIFY(picture != QImage(main_png));
+    const Run missing = RunWindow({"--screenshot", png, "--files-volume", "p9", image});
+    QCOMPARE(missing.exit_code, 1);
+    QVERIFY2(missing.error_output.contains(QStringLiteral("--files-volume 'p9': ")),
+             qPrintable(missing.error_output));
+  }
+
   void helpNeedsNoDisplay() {
     const Run help = RunWindow({"--help"});
     QCOMPARE(help.exit_code, 0);

@@ -36,6 +36,7 @@ class WindowOptionsTest : public QObject {
         {"smart", ScreenshotPage::kSmart},
         {"disk-map", ScreenshotPage::kDiskMap},
         {"sectors", ScreenshotPage::kSectors},
+        {"files", ScreenshotPage::kFiles},
         {"boot", ScreenshotPage::kBoot},
         {"health", ScreenshotPage::kHealth},
         {"about", ScreenshotPage::kAbout}};
@@ -52,15 +53,22 @@ class WindowOptionsTest : public QObject {
     QTest::newRow("bad page")
         << QStringList{"--screenshot", "x.png", "--page", "Main"}
         << "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors, "
-           "search, boot or about, not 'Main'";
+           "search, files, boot or about, not 'Main'";
     QTest::newRow("partition 0") << QStringList{"--screenshot", "x.png", "--partition", "0"}
                                  << "--partition takes a number from 1 to 4, not '0'";
     QTest::newRow("partition 12") << QStringList{"--screenshot", "x.png", "--partition", "12"}
                                   << "--partition takes a number from 1 to 4, not '12'";
-    QTest::newRow("page alone") << QStringList{"--page", "mbr"}
-                                << "--page, --partition and --sector go with --screenshot";
-    QTest::newRow("sector alone") << QStringList{"--sector", "gpt"}
-                                  << "--page, --partition and --sector go with --screenshot";
+    QTest::newRow("page alone")
+        << QStringList{"--page", "mbr"}
+        << "--page, --partition, --sector and --files-volume go with --screenshot";
+    QTest::newRow("sector alone")
+        << QStringList{"--sector", "gpt"}
+        << "--page, --partition, --sector and --files-volume go with --screenshot";
+    QTest::newRow("volume alone")
+        << QStringList{"--files-volume", "p1"}
+        << "--page, --partition, --sector and --files-volume go with --screenshot";
+    QTest::newRow("volume empty") << QStringList{"--screenshot", "x.png", "--files-volume", ""}
+                                  << "--files-volume needs the start sector of a file system";
     QTest::newRow("unknown") << QStringList{"--drive", "1"} << "unknown option '--drive'";
   }
 

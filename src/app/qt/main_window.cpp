@@ -13,6 +13,7 @@
 #include "app/qt/banner_image.h"
 #include "app/qt/boot_page.h"
 #include "app/qt/disk_bar_widget.h"
+#include "app/qt/files_page.h"
 #include "app/qt/qt_main_view.h"
 #include "app/qt/search_page.h"
 #include "app/qt/sectors_page.h"
@@ -31,6 +32,7 @@ constexpr const char* kTabCaptions[] = {
     "Disk Map",
     "Sectors",
     "Search",
+    "Files",
     "Boot",
     "About",
 };
@@ -112,7 +114,12 @@ QWidget* MainWindow::MakePageContents(PageId page) {
       return controls_.sectors_page;
     case PageId::kSearch:
       controls_.search_page = new SearchPage([this] { return form_->Disk(); });
+      controls_.search_page->OnShowFiles([this](uint64_t start) { ShowFiles(start); });
       return controls_.search_page;
+    case PageId::kFiles:
+      files_page_ =
+          new FilesPage([this] { return form_->Disk(); }, [this] { return SearchFinds(); });
+      return files_page_;
     case PageId::kBoot:
       controls_.boot_page = new BootPage;
       controls_.boot_page->FollowDrive(view_->DriveNumber());
@@ -200,6 +207,8 @@ void MainWindow::BindPageEvents(PageId page) {
           controls_.sectors_page->FollowDrive(form_->View().DriveNumber());
         if (controls_.boot_page != nullptr)
           controls_.boot_page->FollowDrive(form_->View().DriveNumber());
+        if (files_page_ != nullptr)
+          files_page_->FollowDrive();
       });
       for (int n = 1; n <= 4; ++n) {
         connect(controls_.partition_buttons[static_cast<size_t>(n - 1)], &QToolButton::clicked,
@@ -238,9 +247,30 @@ void MainWindow::BindPageEvents(PageId page) {
     case PageId::kPartitionBootRecord:
     case PageId::kSectors:
     case PageId::kSearch:
+    case PageId::kFiles:
     case PageId::kBoot:
       break;
   }
+}
+
+FilesPage* MainWindow::Files() {
+  BuildPage(PageId::kFiles);
+  return files_page_;
+}
+
+std::vector<ScanFind> MainWindow::SearchFinds() const {
+  // A search of another drive found nothing on this one.
+  const DiskContext* disk = form_->Disk();
+  if (controls_.search_page == nullptr || disk == nullptr ||
+      controls_.search_page->FindsLocation() != disk->location)
+    return {};
+  return controls_.search_page->Finds();
+}
+
+void MainWindow::ShowFiles(uint64_t start) {
+  FilesPage* files = Files();
+  controls_.page_control1->setCurrentIndex(static_cast<int>(PageId::kFiles));
+  files->OpenVolume(start);
 }
 
 void MainWindow::ShowDiskHint() {

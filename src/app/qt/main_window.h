@@ -3,13 +3,16 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "app/main_form.h"
 #include "app/qt/main_controls.h"
 #include "app/qt/message_box.h"
+#include "scan/scan_result.h"
 
 namespace bootlens {
 
+class FilesPage;
 class QtMainView;
 
 // What the window hands to the desktop. Tests and the screenshot run replace them so that
@@ -42,6 +45,10 @@ class MainWindow : public QWidget {
   void BuildPage(PageId page);
   void BuildEveryPage();
   bool PageBuilt(PageId page) const { return built_[static_cast<size_t>(page)]; }
+  // The Files page, built now if it was not.
+  FilesPage* Files();
+  // Opens the Files page on the volume that starts at `start` ("Show files" of a find).
+  void ShowFiles(uint64_t start);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -63,6 +70,8 @@ class MainWindow : public QWidget {
   void ShowDiskBar();
   // The lines above the pages about the disk: its rescue map, its unreadable sectors, its GPT.
   void ShowDiskHint();
+  // The finds of the last search when it searched the drive shown now.
+  std::vector<ScanFind> SearchFinds() const;
 
   WindowServices services_;
   MainControls controls_;
@@ -71,6 +80,7 @@ class MainWindow : public QWidget {
   // The tab of each page; a page not yet built leaves its tab empty.
   std::array<QWidget*, kPageCount> frames_{};
   std::array<bool, kPageCount> built_{};
+  FilesPage* files_page_ = nullptr;
   bool title_shown_ = false;
   bool disk_map_opened_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "app/qt/files_page.h"
 #include "app/qt/main_window.h"
 #include "app/qt/search_page.h"
 #include "app/qt/sectors_page.h"
@@ -43,6 +44,9 @@ void ShowPage(MainWindow& window, ScreenshotPage page) {
     case ScreenshotPage::kSearch:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kSearch));
       controls.search_page->SearchToEnd();
+      break;
+    case ScreenshotPage::kFiles:
+      controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kFiles));
       break;
     case ScreenshotPage::kBoot:
       controls.page_control1->setCurrentIndex(static_cast<int>(PageId::kBoot));
@@ -82,6 +86,15 @@ std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
   }
   if (options.page)
     ShowPage(window, *options.page);
+  if (options.files_volume) {
+    if (!options.page)
+      ShowPage(window, ScreenshotPage::kFiles);
+    const std::string error = window.Files()->OpenStartText(*options.files_volume);
+    if (!error.empty())
+      return "--files-volume '" + *options.files_volume + "': " + error;
+  }
+  if (options.page == ScreenshotPage::kFiles || options.files_volume)
+    window.Files()->WaitUntilIdle();
   if (options.sector) {
     ShowPage(window, ScreenshotPage::kSectors);
     SectorBrowser& browser = controls.sectors_page->Browser();

@@ -1,5 +1,6 @@
 #include "app/qt/search_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -122,6 +123,10 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   copy_script_ = new QPushButton(QStringLiteral("Copy sfdisk script"), this);
   copy_script_->setObjectName(QStringLiteral("ButtonCopySfdisk"));
   copy_script_->setEnabled(false);
+  show_files_button_ = new QPushButton(QStringLiteral("Show files"), this);
+  show_files_button_->setObjectName(QStringLiteral("ButtonSearchShowFiles"));
+  show_files_button_->setToolTip(QStringLiteral("Opens the chosen find in the Files tab"));
+  show_files_button_->setEnabled(false);
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("ProgressSearch"));
   progress_->setRange(0, 1000);
@@ -150,6 +155,7 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   controls->addWidget(cancel_);
   controls->addWidget(progress_, 1);
   controls->addWidget(rate_);
+  controls->addWidget(show_files_button_);
   controls->addWidget(copy_script_);
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(2, 2, 2, 2);
@@ -174,6 +180,17 @@ SearchPage::SearchPage(std::function<const DiskContext*()> selected_disk, QWidge
   connect(timer_, &QTimer::timeout, this, [this] { Poll(); });
   connect(start_, &QPushButton::clicked, this, [this] { StartSearch(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { search_.Cancel(); });
+  // The same from the find's context menu.
+  auto* show_files = new QAction(QStringLiteral("Show files"), table_);
+  show_files->setObjectName(QStringLiteral("ActionSearchShowFiles"));
+  table_->addAction(show_files);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(show_files, &QAction::triggered, this, [this] { ShowFilesOfChosenFind(); });
+  connect(show_files_button_, &QPushButton::clicked, this, [this] { ShowFilesOfChosenFind(); });
+  connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+    show_files_button_->setEnabled(table_->currentRow() >= 0 &&
+                                   static_cast<size_t>(table_->currentRow()) < finds_.size());
+  });
   connect(copy_script_, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(ToQString(sfdisk_script_)); });
 }
@@ -191,6 +208,8 @@ void SearchPage::StartSearch() {
   if (!search_.Start(*disk, ScanOptions{}))
     return;
   table_->setRowCount(0);
+  finds_.clear();
+  finds_location_ = disk->location;
   dropped_->setRowCount(0);
   proposal_->clear();
   sfdisk_script_.clear();
@@ -228,6 +247,7 @@ void SearchPage::ShowResult(const ScanResult& result) {
   }
   rate_->setText(ToQString("searched in " + DurationText(result.seconds)));
   summary_->setText(ToQString(SearchSummaryText(result)));
+  finds_ = result.found;
   table_->setRowCount(static_cast<int>(result.found.size()));
   for (size_t row = 0; row < result.found.size(); ++row) {
     const ScanFind& find = result.found[row];
@@ -263,6 +283,13 @@ void SearchPage::ShowResult(const ScanResult& result) {
 void SearchPage::FitColumns() {
   FitColumnsOf(table_, {6, 7, 9, 10, 11, 12});
   FitColumnsOf(dropped_, {2, 3});
+}
+
+void SearchPage::ShowFilesOfChosenFind() {
+  const int row = table_->currentRow();
+  if (row < 0 || static_cast<size_t>(row) >= finds_.size() || !show_files_)
+    return;
+  show_files_(finds_[static_cast<size_t>(row)].start);
 }
 
 void SearchPage::resizeEvent(QResizeEvent* event) {

@@ -28,20 +28,31 @@ class SearchPage : public QWidget {
   // screenshot shows the finished page).
   void SearchToEnd();
 
+  // "Show files" of the chosen find calls `show` with its start.
+  void OnShowFiles(std::function<void(uint64_t start)> show) { show_files_ = std::move(show); }
+  // The finds of the last search and the drive it searched.
+  const std::vector<ScanFind>& Finds() const { return finds_; }
+  const std::string& FindsLocation() const { return finds_location_; }
+
  private:
   void StartSearch();
   void Poll();
   void ShowResult(const ScanResult& result);
   void FitColumns();
+  void ShowFilesOfChosenFind();
   void resizeEvent(QResizeEvent* event) override;
 
   std::function<const DiskContext*()> selected_disk_;
   DiskSearch search_;
   uint32_t sector_size_ = 512;
   std::string sfdisk_script_;
+  std::vector<ScanFind> finds_;
+  std::string finds_location_;
+  std::function<void(uint64_t start)> show_files_;
   QPushButton* start_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* copy_script_ = nullptr;
+  QPushButton* show_files_button_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* rate_ = nullptr;
   QLabel* summary_ = nullptr;

@@ -16,6 +16,7 @@ constexpr std::pair<const char*, ScreenshotPage> kPageNames[] = {
     {"disk-map", ScreenshotPage::kDiskMap},
     {"sectors", ScreenshotPage::kSectors},
     {"search", ScreenshotPage::kSearch},
+    {"files", ScreenshotPage::kFiles},
     {"boot", ScreenshotPage::kBoot},
     {"health", ScreenshotPage::kHealth},
     {"about", ScreenshotPage::kAbout},
@@ -33,7 +34,8 @@ std::optional<ScreenshotPage> PageNamed(const std::string& name) {
 
 std::string WindowUsage() {
   return "Usage: bootlens [--sector-size N] [--mapfile FILE]\n"
-         "               [--screenshot FILE [--page NAME] [--partition N] [--sector LBA]]\n"
+         "               [--screenshot FILE [--page NAME] [--partition N] [--sector LBA]\n"
+         "                                  [--files-volume LBA]]\n"
          "               [PATH]...\n"
          "Opens the Bootlens window: the first sectors of a disk, below any file system.\n"
          "\n"
@@ -46,10 +48,12 @@ std::string WindowUsage() {
          "  --page NAME        with --screenshot: show page main, mbr, partition-table, pbr,\n"
          "                     smart, health (the drive health view, read first), disk-map,\n"
          "                     sectors, search (the search for lost partitions, run first),\n"
-         "                     boot or about\n"
+         "                     files (the first volume's root, listed first), boot or about\n"
          "  --partition N      with --screenshot: click the button of partition N (1 to 4)\n"
          "  --sector LBA       with --screenshot: show the Sectors page at sector LBA (a\n"
          "                     number, 0x800, 800h, mbr, gpt, backup-gpt, pN, ebrN, p4+2)\n"
+         "  --files-volume LBA with --screenshot: show the Files page on the file system that\n"
+         "                     starts at LBA (the forms --sector takes: 2048, 0x800, pN)\n"
          "  --mapfile FILE     read the first PATH, an image GNU ddrescue wrote, with its\n"
          "                     mapfile: every sector not rescued is unreadable\n"
          "  --sector-size N    logical sector size of image files, 512 or 4096 (default: what\n"
@@ -82,7 +86,7 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       if (!options.page) {
         return {std::nullopt,
                 "--page takes main, mbr, partition-table, pbr, smart, health, disk-map, sectors, "
-                "search, boot or about, not '" +
+                "search, files, boot or about, not '" +
                     *name + "'"};
       }
     } else if (arg == "--mapfile") {
@@ -105,6 +109,11 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       if (!address)
         return {std::nullopt, "--sector needs a sector address"};
       options.sector = *address;
+    } else if (arg == "--files-volume") {
+      auto address = scan.Value();
+      if (!address || address->empty())
+        return {std::nullopt, "--files-volume needs the start sector of a file system"};
+      options.files_volume = *address;
     } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
@@ -113,8 +122,9 @@ ParsedWindowOptions ParseWindowOptions(const std::vector<std::string>& args) {
       return {std::nullopt, "unknown option '" + arg + "'"};
     }
   }
-  if (options.screenshot.empty() && (options.page || options.partition || options.sector)) {
-    return {std::nullopt, "--page, --partition and --sector go with --screenshot"};
+  if (options.screenshot.empty() &&
+      (options.page || options.partition || options.sector || options.files_volume)) {
+    return {std::nullopt, "--page, --partition, --sector and --files-volume go with --screenshot"};
   }
   if (options.mapfile && options.paths.empty())
     return {std::nullopt, "--mapfile goes with the PATH of the image GNU ddrescue wrote"};

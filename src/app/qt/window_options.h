@@ -20,6 +20,7 @@ enum class ScreenshotPage {
   kDiskMap,
   kSectors,
   kSearch,
+  kFiles,
   kBoot,
   kAbout,
 };
@@ -27,10 +28,11 @@ enum class ScreenshotPage {
 struct WindowOptions {
   std::string screenshot;  // PNG file to write; empty for the interactive window
   std::optional<ScreenshotPage> page;
-  std::optional<int> partition;         // partition button 1..4 to click first
-  std::optional<std::string> sector;    // the sector the Sectors page goes to
-  std::optional<uint32_t> sector_size;  // for image files; block devices keep their own
-  std::optional<std::string> mapfile;    // ddrescue's map of the first PATH
+  std::optional<int> partition;             // partition button 1..4 to click first
+  std::optional<std::string> sector;        // the sector the Sectors page goes to
+  std::optional<std::string> files_volume;  // the volume start the Files page opens ("p1")
+  std::optional<uint32_t> sector_size;      // for image files; block devices keep their own
+  std::optional<std::string> mapfile;       // ddrescue's map of the first PATH
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

@@ -1,0 +1,71 @@
+#include "app/files_volumes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "diskmap/iec_size.h"
+#include "sectorview/lba_expression.h"
+
+namespace bootlens {
+namespace {
+
+// libblkid's names of what a partition may hold that is no file system.
+bool HoldsFiles(const std::string& type) {
+  constexpr std::array<const char*, 5> kNoFiles = {"swap", "crypto_LUKS", "LVM2_member",
+                                                   "linux_raid_member", "BitLocker"};
+  return !type.empty() && std::none_of(kNoFiles.begin(), kNoFiles.end(),
+                                       [&](const char* name) { return type == name; });
+}
+
+std::string FileSystemText(const std::string& type, const std::string& version,
+                           const std::string& label) {
+  std::string text = type;
+  if (!version.empty())
+    text += " " + version;
+  if (!label.empty())
+    text += " \"" + label + "\"";
+  return text;
+}
+
+}  // namespace
+
+std::vector<FilesVolume> FilesVolumes(const DiskMap& map, const std::vector<ScanFind>& finds) {
+  std::vector<FilesVolume> volumes;
+  for (const MapPartition& p : map.partitions) {
+    if (!p.filesystem || !HoldsFiles(p.filesystem->type))
+      continue;
+    const std::string name = "p" + std::to_string(p.number);
+    volumes.push_back(
+        {name, p.start,
+         name + ": sector " + std::to_string(p.start) + ", " +
+             FileSystemText(p.filesystem->type, p.filesystem->version, p.filesystem->label) + ", " +
+             IecSize(p.size * map.logical_sector_size)});
+  }
+  for (size_t i = 0; i < finds.size(); ++i) {
+    const ScanFind& f = finds[i];
+    if (!HoldsFiles(f.type))
+      continue;
+    const std::string name = "find " + std::to_string(i + 1);
+    std::string text = name + ": sector " + std::to_string(f.start) + ", " +
+                       FileSystemText(f.type, f.version, f.label) + ", " +
+                       IecSize(f.sectors * map.logical_sector_size);
+    if (f.in_table == TableCover::kNone)
+      text += " (in no table)";
+    volumes.push_back({name, f.start, text});
+  }
+  return volumes;
+}
+
+FilesStart ParseFilesStart(const std::string& text, const DiskMap& map) {
+  const LbaChoice choice = ParseLba(text, map);
+  if (!choice.lba)
+    return {std::nullopt, choice.error};
+  if (map.sector_count != 0 && *choice.lba >= map.sector_count) {
+    return {std::nullopt, "sector " + std::to_string(*choice.lba) +
+                              " lies past the disk's last sector, " +
+                              std::to_string(map.sector_count - 1)};
+  }
+  return {choice.lba, ""};
+}
+
+}  // namespace bootlens
