@@ -286,7 +286,7 @@ TEST_F(FilesOnDisk, AnUnrescuedSectorDamagesOnlyItsFile) {
   const ReportRun text = Report("--files p1" + source, kUtc);
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.text.find("damaged         /big.bin"), std::string::npos) << text.text;
-  EXPECT_NE(text.err.find("/big.bin: 1 unreadable sector, sector " + std::to_string(bad)),
+  EXPECT_NE(text.err.find("/big.bin: 1 unreadable sector: sector " + std::to_string(bad)),
             std::string::npos)
       << text.err;
 

@@ -3,27 +3,14 @@
 #include <ctime>
 
 #include "diskmap/iec_size.h"
-#include "files/tsk_disk_image.h"
+#include "files/file_entry_text.h"
 
 namespace bootlens {
 namespace {
 
-std::string UtcText(int64_t seconds) {
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  if (gmtime_r(&time, &parts) == nullptr)
-    return "-";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
 std::string Counted(uint64_t count, const std::string& one, const std::string& many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-// Past this many runs a tooltip or summary line says "..." instead of listing them.
-constexpr size_t kRunsNamed = 8;
 
 }  // namespace
 
@@ -44,29 +31,7 @@ std::vector<std::string> FilesEntryCells(const FileEntry& entry) {
     flags += (flags.empty() ? "" : ", ") + std::string("damaged");
   return {FilesEntryName(entry.path),
           entry.kind == FileKind::kDirectory ? "" : std::to_string(entry.size),
-          entry.modified ? UtcText(*entry.modified) : "-", FileKindName(entry.kind), flags};
-}
-
-std::string FilesDamageText(const DiskContext& disk, const FileEntry& entry) {
-  if (!entry.Damaged())
-    return "";
-  const UnreadableRange& first = entry.unreadable.front();
-  std::string text =
-      entry.path + ": " +
-      Counted(entry.UnreadableSectorCount(), "unreadable sector", "unreadable sectors") + ": " +
-      (first.Count() > 1 || entry.unreadable.size() > 1 ? "first " : "") +
-      UnreadableSectorText(disk, first.first, first.error_number);
-  if (entry.unreadable.size() > 1 || first.Count() > 1) {
-    text += " (sectors";
-    for (size_t i = 0; i < entry.unreadable.size() && i < kRunsNamed; ++i) {
-      const UnreadableRange& range = entry.unreadable[i];
-      text += " " + std::to_string(range.first);
-      if (range.last != range.first)
-        text += "-" + std::to_string(range.last);
-    }
-    text += entry.unreadable.size() > kRunsNamed ? " ...)" : ")";
-  }
-  return text;
+          entry.modified ? UtcTimeText(*entry.modified) : "-", FileKindName(entry.kind), flags};
 }
 
 std::string FilesVolumeText(const DiskContext& disk, const DirectoryListing& listing) {
@@ -135,7 +100,7 @@ std::string FilesCopySummary(const DiskContext& disk, const FilesCopyReport& rep
   for (const ExtractedFile& file : report.damaged) {
     text += "\nDamaged: ";
     if (file.entry.Damaged())
-      text += FilesDamageText(disk, file.entry) + "; written with zeros there";
+      text += FileDamageText(disk, file.entry) + "; written with zeros there";
     else
       text += file.entry.path + ": parts could not be read and were written as zeros";
     if (!file.written_to.empty())

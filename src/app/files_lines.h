@@ -17,10 +17,6 @@ std::vector<std::string> FilesEntryCells(const FileEntry& entry);
 // The last part of an entry's path.
 std::string FilesEntryName(const std::string& path);
 
-// "/docs/a.bin: 1 unreadable sector: sector 4100 of disk.img: not rescued (...)", with the
-// runs of a file damaged in several places.
-std::string FilesDamageText(const DiskContext& disk, const FileEntry& entry);
-
 // The line above the tree once a volume opened: "FAT32 "DATA" at sector 2048, 4096-byte
 // blocks", or why it did not open, naming the drive and the start.
 std::string FilesVolumeText(const DiskContext& disk, const DirectoryListing& listing);

@@ -11,22 +11,12 @@
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
 #include "diskmap/disk_map_json.h"
+#include "files/file_entry_text.h"
 #include "files/file_extraction.h"
 #include "files/file_listing.h"
-#include "files/tsk_disk_image.h"
 #include "sectorview/lba_expression.h"
 
 namespace bootlens {
-
-std::string UtcTimeText(int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  if (gmtime_r(&time, &parts) == nullptr)
-    return "-";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
 
 namespace {
 
@@ -91,27 +81,6 @@ std::string EntryLine(const FileEntry& entry) {
   return line.str();
 }
 
-// "/docs/a.txt: 2 unreadable sectors: sector 4100 of disk.img: not rescued (...)".
-std::string DamageText(const DiskContext& disk, const FileEntry& entry) {
-  const UnreadableRange& first = entry.unreadable.front();
-  const uint64_t count = entry.UnreadableSectorCount();
-  std::string text = entry.path + ": " + std::to_string(count) + " unreadable sector" +
-                     (count == 1 ? "" : "s") + ", ";
-  text += first.first == first.last ? "" : "first ";
-  text += UnreadableSectorText(disk, first.first, first.error_number);
-  if (entry.unreadable.size() > 1 || first.Count() > 1) {
-    text += " (sectors";
-    for (size_t i = 0; i < entry.unreadable.size() && i < 8; ++i) {
-      const UnreadableRange& range = entry.unreadable[i];
-      text += " " + std::to_string(range.first);
-      if (range.last != range.first)
-        text += "-" + std::to_string(range.last);
-    }
-    text += entry.unreadable.size() > 8 ? " ...)" : ")";
-  }
-  return text;
-}
-
 class TextListing : public FileListSink {
  public:
   TextListing(const DiskContext& disk, std::ostream& out, std::ostream& err, std::string prefix)
@@ -124,7 +93,7 @@ class TextListing : public FileListSink {
     out_ << EntryLine(entry) << '\n';
     if (entry.Damaged() && !entry.deleted) {
       out_.flush();
-      err_ << prefix_ << DamageText(disk_, entry) << '\n';
+      err_ << prefix_ << FileDamageText(disk_, entry) << '\n';
     }
   }
   void OnError(const std::string& message) override {
@@ -221,7 +190,7 @@ class TextExtraction : public ExtractSink {
     if (!file.whole) {
       out_.flush();
       if (file.entry.Damaged())
-        err_ << prefix_ << DamageText(disk_, file.entry) << "; written with zeros there to "
+        err_ << prefix_ << FileDamageText(disk_, file.entry) << "; written with zeros there to "
              << file.written_to << '\n';
       else
         err_ << prefix_ << file.entry.path << ": parts could not be read; written with zeros "

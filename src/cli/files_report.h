@@ -28,7 +28,4 @@ FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err);
 // filled up, 2 when WHERE names no sector.
 int RunExtract(const ReportOptions& options, std::ostream& out, std::ostream& err);
 
-// "2024-01-31 23:59:59" in UTC.
-std::string UtcTimeText(int64_t seconds);
-
 }  // namespace bootlens

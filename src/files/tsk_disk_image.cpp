@@ -7,6 +7,7 @@
 
 #include "diskio/rescue_error.h"
 #include "diskio/system_error.h"
+#include "files/file_entry_text.h"
 #include "files/file_stream.h"
 
 namespace bootlens {
@@ -73,12 +74,6 @@ void CloseDisk(TSK_IMG_INFO*) {}  // the image lives as long as the child proces
 void DescribeDisk(TSK_IMG_INFO*, FILE*) {}
 
 }  // namespace
-
-std::string UnreadableSectorText(const DiskContext& disk, uint64_t lba, int error_number) {
-  const std::optional<char> status = NotRescuedStatus(error_number);
-  return "sector " + std::to_string(lba) + " of " + disk.location + ": " +
-         (status ? NotRescuedText(*status) : ErrnoText(error_number));
-}
 
 TSK_IMG_INFO* OpenTskDiskImage(const TskFunctions& tsk, const DiskContext& disk, int fd) {
   auto* image = new TskDiskImage();

@@ -12,7 +12,4 @@ namespace bootlens {
 // Lives until the process ends.
 TSK_IMG_INFO* OpenTskDiskImage(const TskFunctions& tsk, const DiskContext& disk, int fd);
 
-// "sector 2048 of disk.img: Input/output error": a failed sector as the file level names it.
-std::string UnreadableSectorText(const DiskContext& disk, uint64_t lba, int error_number);
-
 }  // namespace bootlens

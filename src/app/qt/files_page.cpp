@@ -26,6 +26,7 @@
 #include "app/qt/qt_text.h"
 #include "app/qt/window_fonts.h"
 #include "diskmap/build_disk_map.h"
+#include "files/file_entry_text.h"
 
 namespace bootlens {
 namespace {
@@ -409,7 +410,7 @@ void FilesPage::FillTable() {
     if (entry.deleted && !show_deleted)
       continue;
     const std::vector<std::string> cells = FilesEntryCells(entry);
-    const std::string damage = FilesDamageText(*disk_, entry);
+    const std::string damage = FileDamageText(*disk_, entry);
     for (size_t column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(ToQString(cells[column]));
       item->setToolTip(ToQString(column == kName ? entry.path : cells[column]) +
