@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor for the window's start-up: a plain Qt window of the window's size, style, fonts and
 // high-DPI policy, holding a page control with the window's tabs, each an empty page, and the
 // Exit button below, shown and rendered into a PNG the way `bootlens --screenshot` is. No page

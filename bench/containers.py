@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The default search (bootlens-report --scan) of a 1 GiB disk held in a qcow2 image and in an
 EnCase E01 file, beside the tools that read the same containers whole: `qemu-img convert -O raw`
 into a tmpfs file and `ewfexport` to /dev/null. Also the disk map and a sector view on each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How long the disk map takes: `--map` on each hostile image, read through the image-file
 // backend as a user's run would, and on a GPT disk of 128 entries beside `sgdisk -p` on the
 // same disk.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Listing and copying files (bootlens-report --files, --extract) beside The Sleuth Kit's own
 `fls -r` and `tsk_recover -a`, on a disk of four volumes (FAT32, NTFS, ext4, exFAT) that the
 real tools filled with the same tree of a few hundred files; and the copy of one large file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes every image of the hostile corpus into a folder, one file each, so that the programs
 // themselves can be run on them (scripts/bench-peers).
 // Usage: hostile_corpus FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How long every command of the report takes on each hostile image, read through the
 // image-file backend as a user's run would.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The search for lost partitions (bootlens-report --scan) beside `dd bs=4M of=/dev/null` and
 beside the peers that search: TestDisk (`testdisk /cmd IMAGE analyze,search`) and gpart.
 

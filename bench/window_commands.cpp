@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How long each of the window's commands takes on one disk image, as a user gives them: the
 // window's start (its first analysis), each partition button, the system's layout view, the
 // S.M.A.R.T. report, the drive health view, the disk map page, the log file, the Sectors page

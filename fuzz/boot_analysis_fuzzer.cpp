@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds an arbitrary disk image through the boot analysis: the code of sector 0 and of every
 // boot record identified and followed (GRUB's core image, SYSLINUX's ldlinux.sys), the FAT
 // reader of EFI system partitions walking every directory it lists, the verdict, its lines and

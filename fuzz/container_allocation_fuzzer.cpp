@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary container files through the allocation tables of their formats (qcow2 L1
 // and L2 tables, VMDK grain directory and tables, VHD block table, VHDX region, metadata and
 // block tables): the signature detection, then each parser on every input. What comes back is

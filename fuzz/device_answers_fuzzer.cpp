@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary device answers through the S.M.A.R.T. retrieval: the sense data of an
 // SG_IO exchange, and identify, INQUIRY and serial-page data of any length from a drive on
 // either way of the report (the first byte picks the bus type).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds an arbitrary disk image through the disk map: the table kind, the MBR's extended
 // chains, both GPT copies and their arrays, every partition's boot record, the findings, the
 // text lines and the JSON document. Read at 512- and 4096-byte sectors.

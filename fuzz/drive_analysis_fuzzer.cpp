@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds an arbitrary disk image through everything that reads disk bytes: the start-up
 // analysis, the four partition commands (boot records, the extended chain, the checks), the
 // drive layout rebuilt from raw sectors and the log lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds arbitrary drive answers through the health report: identify, S.M.A.R.T. data,
 // thresholds, self-test and error logs, RETURN STATUS registers, NVMe Identify Controller and
 // health log, SCSI log pages and sense data, each of any length, from a drive on any of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds an arbitrary disk image through the search for lost partitions: every recogniser at
 // every default position and, in the deep search, at every sector; the finds resolved, the
 // proposed table, its lines and JSON. Small blocks make the input's structures straddle them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Feeds an arbitrary disk image through the sector browser and the drawn disk: every bookmark
 // of its map and its first sectors recognised, each as text, JSON and the Sectors page's
 // screen, and the map laid out as a bar. Read at 512- and 4096-byte sectors.

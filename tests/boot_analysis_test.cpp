@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The boot analysis on disks whose boot code the loaders' own tools and files installed: what
 // code each sector holds, where it leads, and the verdict with its findings.
 

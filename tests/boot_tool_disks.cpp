@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot_tool_disks.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Virtual machine and forensic containers made by qemu-img and ewfacquire from one disk
 // partitioned and formatted by the real tools: each must answer as that raw disk does, and a
 // damaged one must fail where it is damaged, never pass zeros or stale bytes off as the disk.

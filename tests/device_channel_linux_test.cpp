@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real backends: image files, a fake sysfs tree behind a real block device node, and a
 // loop device where the machine lets us attach one.
 

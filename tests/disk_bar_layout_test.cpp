@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drawn disk's geometry: widths proportional to sizes within a pixel and never under the
 // minimum, logical partitions below their extended partition, faults marked.
 #include <gtest/gtest.h>

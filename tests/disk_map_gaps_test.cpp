@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Free space and partition alignment in the disk map: gaps of 1 MiB or more on the disk and
 // inside extended partitions, partitions off the physical sectors or off 1 MiB, and GPT
 // partitions inside the header's own sectors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The disk map of disks made by the real partitioning and formatting tools, compared with
 // what those tools and libblkid print of the same disks.
 #include <gtest/gtest.h>

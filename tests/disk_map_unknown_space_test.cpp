@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The disk map never calls unknown space free nor a structure it did not read missing: what a
 // cut chain leaves behind is unexamined, a disk that went away leaves structures not read,
 // and file systems no table lists are found as lost volumes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A drive's capacity as the drive tells it: IDENTIFY DEVICE against READ NATIVE MAX ADDRESS,
 // and the host protected area between them as the boot analysis reports it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "device/get_drive_result.h"
 
 #include <gtest/gtest.h>

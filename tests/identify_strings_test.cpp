@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "device/identify_strings.h"
 
 #include <gtest/gtest.h>

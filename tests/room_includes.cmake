@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails when a file of a ground-floor room includes a header of a room it must not know:
 # reading (diskio) and device commands (devicecmd) never include each other, both stand on
 # oscommon alone, and only drives sees both. Run as: cmake -DSOURCE_DIR=<src> -P room_includes.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sample_disks.h"
 
 #include "diskio/little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search on disks that fight back: bad sectors, a disk that goes away, ranges off the
 // disk, structures claiming absurd sizes and more signatures than any disk holds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Progress and cancel of the search, through the observer the window and the report use.
 #include <gtest/gtest.h>
 

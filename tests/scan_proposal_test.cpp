@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search's proposed table, applied: each damaged sample disk's proposal is written by
 // sfdisk to a blank disk of the same size, and what sfdisk lists there is held against what it
 // listed for the disk before the damage, as far as the damage left the disk describing it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Proposals for finds that do not fit the table the evidence suggests as they are: each must
 // still apply with sfdisk to a blank disk of its size, keep every find it can, and say what it
 // changed or left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search on disks partitioned and formatted by the real tools, then damaged in the ways
 // disks lose their partitions. The truth is what the partitioning tool reported before the
 // damage; the search must find each of those partitions at its start with its size, invent

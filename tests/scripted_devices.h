@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Identify data and scripted devices modelled on real drives, for the S.M.A.R.T. tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // bootlens-report --sector: sectors as hexdump -C prints them with the structure in them,
 // in text and JSON; addresses past the disk and counts over the bound refused.
 #include <gtest/gtest.h>

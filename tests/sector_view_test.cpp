@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sector browser's model on disks made by the real tools: every structure the map finds
 // is recognised where it lies, a patched byte fails the check that guards it, addresses are
 // read in all their forms, and a sector that cannot be read never shows as data.

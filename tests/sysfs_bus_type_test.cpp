@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "devicecmd/sysfs_bus_type.h"
 
 #include <gtest/gtest.h>

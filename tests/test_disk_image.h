@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Test disks built byte by byte: MBR and extended boot record sectors, whole disk images in

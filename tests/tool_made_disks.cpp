@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tool_made_disks.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/argument_scanner.h"
 
 #include "diskio/disk_context.h"

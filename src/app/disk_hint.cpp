@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/disk_hint.h"
 
 #include "diskio/failing_disk_advice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/health_view_model.h"
 
 #include "health/health_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/main_form.h"
 #include "bootsector/sector_dump.h"
 #include "diskio/system_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/sector_zero_failure.h"
 
 #include "diskio/access_advice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot/analyse_boot.h"
 
 #include "boot/boot_chain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot/boot_lines.h"
 
 #include "diskmap/disk_map_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot/boot_sector_read.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot/efi_load_option.h"
 
 #include <cstring>

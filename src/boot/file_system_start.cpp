@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot/file_system_start.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "boot/hybrid_mbr.h"
 
 #include "partitions/partition_entry.h"

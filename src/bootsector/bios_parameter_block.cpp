@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bootsector/bios_parameter_block.h"
 
 #include <algorithm>

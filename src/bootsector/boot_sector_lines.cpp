@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bootsector/boot_sector_lines.h"
 
 #include "text/number_format.h"

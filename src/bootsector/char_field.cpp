@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bootsector/char_field.h"
 
 #include "text/windows1252.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bootsector/exfat_boot_record.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bootsector/generic_boot_sector.h"
 
 #include "bootsector/boot_sector_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bootsector/sector_dump.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/read_failure_lines.h"
 
 #include "diskio/drive_catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "cli/scan_range_options.h"
 
 #include "diskio/drive_catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "device/identify_decode.h"
 
 #include "device/drive_name_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "devicecmd/block_device_channel.h"
 
 #include <linux/fs.h>

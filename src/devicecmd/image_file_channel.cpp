@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "devicecmd/image_file_channel.h"
 
 #include <sys/stat.h>

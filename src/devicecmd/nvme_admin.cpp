@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "devicecmd/nvme_admin.h"
 
 #include <linux/nvme_ioctl.h>

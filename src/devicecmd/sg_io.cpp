@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "devicecmd/sg_io.h"
 
 #include <scsi/sg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "devicecmd/sg_io_outcome.h"
 
 #include <algorithm>

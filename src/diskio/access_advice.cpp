@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/access_advice.h"
 
 #include <grp.h>

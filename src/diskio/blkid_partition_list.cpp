@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/blkid_partition_list.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/container_source.h"
 
 #include "diskio/container_allocation.h"

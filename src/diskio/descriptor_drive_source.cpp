@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/descriptor_drive_source.h"
 
 #include <linux/fs.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/drive_catalogue.h"
 
 #include <sys/stat.h>

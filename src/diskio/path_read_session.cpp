@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/path_read_session.h"
 
 #include "diskio/posix_read.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/posix_read.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/rescue_mapped_source.h"
 
 #include <algorithm>

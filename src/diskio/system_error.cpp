@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/system_error.h"
 
 #include "diskio/rescue_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/uncached_read_session.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskio/whole_disk_list.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskmap/boot_record_description.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskmap/build_disk_map.h"
 
 #include "diskio/rescue_mapped_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskmap/disk_map_gaps.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskmap/file_system_type_match.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskmap/lost_volume_search.h"
 
 #include <algorithm>

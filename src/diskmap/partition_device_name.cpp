@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "diskmap/partition_device_name.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "files/child_results.h"
 
 #include "files/file_stream.h"

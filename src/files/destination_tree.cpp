@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "files/destination_tree.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "files/file_listing.h"
 
 #include "files/child_results.h"

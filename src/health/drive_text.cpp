@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "health/drive_text.h"
 
 #include "text/windows1252.h"

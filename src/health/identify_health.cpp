@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "health/identify_health.h"
 
 #include "device/identify_strings.h"

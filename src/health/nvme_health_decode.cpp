@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "health/nvme_health_decode.h"
 
 #include "device/identify_strings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "health/smart_attribute_names.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "health/smart_logs.h"
 
 #include "diskio/little_endian.h"

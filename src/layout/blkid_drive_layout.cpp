@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "layout/blkid_drive_layout.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "layout/raw_drive_layout.h"
 
 #include "diskio/little_endian.h"

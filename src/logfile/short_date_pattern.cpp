@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "logfile/short_date_pattern.h"
 
 #include <langinfo.h>

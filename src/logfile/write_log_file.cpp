@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "logfile/write_log_file.h"
 
 #include "diskio/system_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "partitions/extended_chain_walk.h"
 
 #include <unordered_set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "partitions/gpt_entry.h"
 
 #include "diskio/little_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "partitions/gpt_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "partitions/partition_analysis.h"
 
 #include "bootsector/fat16_boot_sector.h"

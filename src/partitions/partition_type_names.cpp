@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "partitions/partition_type_names.h"
 
 namespace bootlens {

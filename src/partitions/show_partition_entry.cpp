@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "partitions/show_partition_entry.h"
 
 #include "partitions/chs_lba.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The boot records of FAT, NTFS and exFAT, each of which keeps a backup copy of itself.
 #include <cstring>
 #include <optional>

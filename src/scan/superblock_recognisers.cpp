@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The superblocks and headers of Linux volumes: ext2/3/4 (and its group backups), swap, XFS,
 // Btrfs, LUKS and LVM2 physical volumes.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Partition-table structures: MBR-like sectors, extended boot records and GPT headers.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scan/volume_boot_sectors.h"
 
 #include <algorithm>

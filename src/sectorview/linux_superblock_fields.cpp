@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sectorview/linux_superblock_fields.h"
 
 #include <cstring>

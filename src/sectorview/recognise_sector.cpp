@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sectorview/recognise_sector.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sectorview/sector_page_lines.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Preloaded into a run of bootlens-report by the read-only test: every open of a file
 // with write access, creation or truncation is written to the file named by
 // BOOTLENS_OPEN_LOG, one path per line, before the real call is made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Boot tab: the verdict on top in the health verdict's colours, the locations and their
 // chains below, and a new analysis when the drive changes.
 #include <QLabel>

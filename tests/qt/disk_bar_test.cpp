@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drawn disk on the Disk Map page: each box painted in its colour, faults hatched red,
 // a click or a key picking the partition's row in the table, hover naming the partition.
 #include <QApplication>

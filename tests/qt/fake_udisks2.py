@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """A stand-in for udisks2 on a private bus: every block device node resolves to one object
 whose OpenDevice hands out a descriptor of a disk image. Each OpenDevice call is logged as
 "<object path> <mode>" so that tests can check which modes were asked for.

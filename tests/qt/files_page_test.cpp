@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Files tab on a FAT32 volume mkfs.vfat and mtools made in a partitioned image: the root and
 // a folder with their names, sizes and kinds, deleted entries grey and hidden by the switch, a
 // folder copied out byte for byte, a file with an unreadable sector (a ddrescue map) red and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Files tab's toolkit-free part: which volumes it offers and how they are numbered, the start
 // sector typed, the copy's progress and its summary.
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window builds only its Main Page at the start and every other page when it is first
 // opened; what the commands wrote to a page's panes and captions before must show on it then.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Search tab on damaged sample disks: types as the proposal writes them (GPT type GUIDs and
 // names on a GPT proposal, MBR codes on an MBR one) with their names, the dropped structures and
 // the script in panes of their own, the progress bar's text, and every column in the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Sectors tab on the GPT sample disk: going to sectors by address, name, bookmark, buttons
 // and keys; the structure's fields coloured in the hex with failing ones in red; a sector that
 // cannot be read showing its error and nothing of the sector shown before.

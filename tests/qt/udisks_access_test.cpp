@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading disks without root: the window asks udisks2 for a read-only descriptor of a node it
 // may not open. A fake udisks2 on a private bus hands out a descriptor of the sample image.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/qt/plain_text_pane.h"
 
 #include <QPlainTextEdit>

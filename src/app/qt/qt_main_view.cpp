@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/qt/qt_main_view.h"
 
 #include <QHeaderView>

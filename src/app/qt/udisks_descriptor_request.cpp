@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/qt/udisks_descriptor_request.h"
 
 #include <QDBusMessage>
