@@ -405,9 +405,7 @@ TEST_F(Containers, LibrariesLoadOnlyWhenTheirFormatIsRead) {
 // No command opens a container, or the segment files beside it, for writing.
 TEST_F(Containers, NoCommandOpensAContainerForWriting) {
   const auto open_log = Dir() / "write-opens.log";
-  const test::ReportShell guarded{Dir(), "BOOTLENS_OPEN_LOG='" + open_log.string() +
-                                             "' LD_PRELOAD='" + BOOTLENS_OPEN_GUARD +
-                                             "' ASAN_OPTIONS=verify_asan_link_order=0"};
+  const test::ReportShell guarded = test::WriteOpenLoggingShell(Dir(), open_log);
   std::vector<std::string> names;
   for (const auto& made : kMadeContainers) {
     const fs::path image = made.make();

@@ -20,9 +20,7 @@ TEST(FilesReadOnly, ListingAndCopyingNeverOpenTheSourceForWriting) {
   struct stat before {};
   ASSERT_EQ(stat(image.c_str(), &before), 0);
   const auto open_log = dir.path() / "write-opens.log";
-  const test::ReportShell guarded{dir.path(), "BOOTLENS_OPEN_LOG='" + open_log.string() +
-                                                  "' LD_PRELOAD='" + BOOTLENS_OPEN_GUARD +
-                                                  "' ASAN_OPTIONS=verify_asan_link_order=0"};
+  const test::ReportShell guarded = test::WriteOpenLoggingShell(dir.path(), open_log);
   std::filesystem::create_directories(dir.path() / "out1");
   std::filesystem::create_directories(dir.path() / "out2");
   for (const std::string args : {"--files p1", "--files p2", "--json --files p3",

@@ -21,9 +21,7 @@ TEST(ReadOnly, NoCommandOpensTheSourceForWriting) {
   ASSERT_EQ(stat(image.c_str(), &before), 0);
 
   const auto open_log = dir.path() / "write-opens.log";
-  const test::ReportShell guarded{dir.path(), "BOOTLENS_OPEN_LOG='" + open_log.string() +
-                                                  "' LD_PRELOAD='" + BOOTLENS_OPEN_GUARD +
-                                                  "' ASAN_OPTIONS=verify_asan_link_order=0"};
+  const test::ReportShell guarded = test::WriteOpenLoggingShell(dir.path(), open_log);
   const std::vector<std::string> commands = {"--list",
                                              "--scan",
                                              "--scan --deep --json",

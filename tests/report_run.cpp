@@ -11,6 +11,12 @@
 
 namespace bootlens::test {
 
+ReportShell WriteOpenLoggingShell(const std::filesystem::path& folder,
+                                  const std::filesystem::path& open_log) {
+  return {folder, "BOOTLENS_OPEN_LOG='" + open_log.string() + "' LD_PRELOAD='" +
+                      BOOTLENS_OPEN_GUARD + "' ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 ReportRun Report(const std::string& args, const ReportShell& shell) {
   TempDir dir;
   const auto err_file = dir.path() / "stderr";

@@ -23,6 +23,11 @@ struct ReportShell {
   std::string setup = {};
 };
 
+// A shell in `folder` whose programs record every open with write access into `open_log`
+// (the open guard interposer), to show that a command never opens its source for writing.
+ReportShell WriteOpenLoggingShell(const std::filesystem::path& folder,
+                                  const std::filesystem::path& open_log);
+
 // bootlens-report as a user runs it, with `args` as shell words.
 ReportRun Report(const std::string& args, const ReportShell& shell = {});
 
