@@ -26,10 +26,6 @@
 namespace bootlens {
 namespace {
 
-bool IsExtendedType(uint8_t type) {
-  return type == 0x05 || type == 0x0F || type == 0x85;
-}
-
 // A FAT, NTFS or exFAT boot record rather than a partition table: a jump, and the file
 // system's name where its format keeps it.
 bool IsBootRecord(const uint8_t* sector) {
@@ -159,13 +155,13 @@ void AddMbrPartitions(const DiskContext& disk, DiskMap& map) {
     if (s.type == 0)
       continue;
     const PartitionScheme scheme =
-        IsExtendedType(s.type) ? PartitionScheme::kExtended : PartitionScheme::kPrimary;
+        IsExtendedPartitionType(s.type) ? PartitionScheme::kExtended : PartitionScheme::kPrimary;
     map.partitions.push_back(MbrPartition(slot, scheme, s.boot_flag, s.type, s.start, s.size));
   }
   uint32_t next_number = 5;
   for (uint32_t slot = 1; slot <= 4; ++slot) {
     const MbrSlot& s = map.mbr_slots[slot - 1];
-    if (IsExtendedType(s.type))
+    if (IsExtendedPartitionType(s.type))
       AddLogicalPartitions(disk, slot, s, next_number, map);
   }
 }

@@ -58,7 +58,7 @@ std::optional<uint64_t> LostChainEnd(const ExtendedChain& chain, uint64_t last) 
   for (const ExtendedBootRecord& record : chain.records) {
     const TPartitionEntry& logical = record.logical;
     const uint8_t type = logical.PartitionType();
-    if (type == 0 || type == 0x05 || type == 0x0F || type == 0x85 || logical.dLbaStart() == 0 ||
+    if (type == 0 || IsExtendedPartitionType(type) || logical.dLbaStart() == 0 ||
         logical.dLbaSize() == 0)
       return std::nullopt;
     const uint64_t first = record.LogicalStart();

@@ -25,8 +25,7 @@ bool ChainsExceedTheRecord(const DiskContext& disk) {
     return false;
   size_t logicals = 0;
   for (const TPartitionEntry& entry : GetPartitionEntries(mbr)) {
-    const uint8_t type = entry.PartitionType();
-    if (type != 0x05 && type != 0x0F && type != 0x85)
+    if (!IsExtendedPartitionType(entry.PartitionType()))
       continue;
     logicals +=
         WalkExtendedChain(disk, entry.dLbaStart(), entry.dLbaSize(), kMaxLogicals + 1 - logicals)

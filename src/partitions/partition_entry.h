@@ -16,6 +16,12 @@ constexpr size_t kBootSignatureOffset = 510;
 // The one type of a protective MBR's entry, which says the disk's partitions are a GPT's.
 constexpr uint8_t kProtectiveMbrType = 0xEE;
 
+// The types of an extended partition whose first sector starts a chain of extended boot
+// records: CHS (05h), LBA (0Fh) and Linux's (85h).
+constexpr bool IsExtendedPartitionType(uint8_t type) {
+  return type == 0x05 || type == 0x0F || type == 0x85;
+}
+
 // A 16-byte MBR/EBR partition entry, decoded once from the bytes that hold it into a plain
 // record; the accessors keep the entry's on-disk field names.
 class TPartitionEntry {

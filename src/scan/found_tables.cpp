@@ -36,10 +36,6 @@ void AddNamed(FoundTables& tables, TableNamedPartition named) {
     tables.partitions.push_back(std::move(named));
 }
 
-bool IsExtendedType(uint8_t type) {
-  return type == 0x05 || type == 0x0F || type == 0x85;
-}
-
 void ReadEbr(const ScannedStructure& s, FoundTables& tables) {
   const TableSlot& logical = s.slots[0];
   ScanTable row{s.at, "extended boot record", ""};
@@ -74,7 +70,7 @@ void ReadMbrEntries(const ScannedStructure& s, FoundTables& tables) {
       continue;
     }
     tables.mbr_seen = true;
-    if (IsExtendedType(slot.type)) {
+    if (IsExtendedPartitionType(slot.type)) {
       if (!tables.extended)
         tables.extended = ExtendedExtent{slot.start, slot.size, slot.type};
       continue;

@@ -5,15 +5,12 @@
 
 #include "diskio/little_endian.h"
 #include "partitions/gpt_header.h"
+#include "partitions/partition_entry.h"
 #include "scan/structure_recognisers.h"
 #include "scan/volume_boot_sectors.h"
 
 namespace bootlens {
 namespace {
-
-bool IsExtendedType(uint8_t type) {
-  return type == 0x05 || type == 0x0F || type == 0x85;
-}
 
 // The four slots when each is empty (all zero) or a plausible entry; false otherwise.
 bool ReadSlots(const uint8_t* sector, std::array<TableSlot, 4>& slots) {
@@ -33,8 +30,8 @@ bool ReadSlots(const uint8_t* sector, std::array<TableSlot, 4>& slots) {
 
 // An EBR holds its logical partition in slot 1 and the link to the next EBR in slot 2.
 bool EbrShaped(const std::array<TableSlot, 4>& slots) {
-  return slots[2].type == 0 && slots[3].type == 0 && !IsExtendedType(slots[0].type) &&
-         (slots[1].type == 0 || IsExtendedType(slots[1].type));
+  return slots[2].type == 0 && slots[3].type == 0 && !IsExtendedPartitionType(slots[0].type) &&
+         (slots[1].type == 0 || IsExtendedPartitionType(slots[1].type));
 }
 
 void RecogniseTableSector(const uint8_t* sector, uint64_t at,

@@ -16,10 +16,6 @@ namespace {
 
 constexpr uint32_t kEntriesOffset = 446;
 
-bool IsExtendedType(uint8_t type) {
-  return type == 0x05 || type == 0x0F || type == 0x85;
-}
-
 std::string ChsText(const uint8_t* p) {
   const uint16_t packed = ReadLe16(p + 1);
   return "C " + Dec(ChsCylinder(packed)) + " H " + Dec(p[0]) + " S " + Dec(ChsSector(packed));
@@ -109,7 +105,7 @@ SectorStructure EbrFields(const SectorPlace& place, std::span<const uint8_t> sec
   AddEntry(fields, place, "Logical", 1, place.lba);
   AddEntry(fields, place, "Link", 2, base);
   const uint8_t link_type = sector[kEntriesOffset + 16 + 4];
-  const bool link_ok = link_type == 0 || IsExtendedType(link_type);
+  const bool link_ok = link_type == 0 || IsExtendedPartitionType(link_type);
   for (StructureField& field : structure.fields) {
     if (field.name != "Link2.Type")
       continue;
