@@ -67,7 +67,9 @@ TEST(FilesLedger, SectorsTheChildFindsUnreadableReachTheParentsLedger) {
   Collected plain;
   {
     const DiskContext disk = test::ContextOf(std::make_shared<ScriptedDriveSource>(bytes));
-    const FileLevelOutcome outcome = ListFiles(disk, 0, {}, plain);
+    FileListRequest with_runs;
+    with_runs.with_runs = true;
+    const FileLevelOutcome outcome = ListFiles(disk, 0, with_runs, plain);
     ASSERT_TRUE(outcome.opened) << outcome.open_error;
     EXPECT_FALSE(outcome.stopped);
   }
@@ -114,10 +116,9 @@ TEST(FilesLedger, SectorsTheChildFindsUnreadableReachTheParentsLedger) {
   ASSERT_EQ(written->entry.unreadable.size(), 1u);
   EXPECT_EQ(written->entry.unreadable[0].first, bad_data);
   EXPECT_EQ(disk.unreadable->ErrorAt(bad_data), EIO);
+  // Only the failed sector is lost, not the rest of its cluster.
   std::vector<uint8_t> expected(64 << 10, 'd');
-  const uint64_t block = copied.volume.block_size;
-  const uint64_t zeroed_from = (3 * 512 / block) * block;
-  std::fill_n(expected.begin() + static_cast<ptrdiff_t>(zeroed_from), block, 0);
+  std::fill_n(expected.begin() + 3 * 512, 512, 0);
   EXPECT_EQ(test::ReadFileBytes(out.path() / "data.bin"), expected);
 }
 

@@ -41,7 +41,8 @@ ChosenVolume ChooseVolume(const ReportOptions& options, const std::string& optio
     chosen.status = 1;
     return chosen;
   }
-  const DiskMap map = BuildDiskMap(*chosen.disk);
+  // Where the volume starts is all the map gives here.
+  const DiskMap map = BuildDiskMap(*chosen.disk, DiskMapDepth::kTablesOnly);
   const LbaChoice choice = ParseLba(where.where, map);
   if (!choice.lba) {
     err << "bootlens-report: " << option_name << ": " << choice.error << '\n';
@@ -260,6 +261,7 @@ FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err) {
   const std::string prefix = DriveLinePrefix(options.drive, chosen.disk->location);
   FileListRequest request;
   request.path = chosen.path;
+  request.with_runs = true;
   JsonListing listing(err, prefix);
   const FileLevelOutcome outcome = ListFiles(*chosen.disk, chosen.start_lba, request, listing);
   const bool failed = ExplainOutcome(outcome, options.drive, prefix, err);

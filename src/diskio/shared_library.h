@@ -12,8 +12,8 @@ namespace bootlens {
 // loader's own words (dlerror), or the function the library lacks.
 class SharedLibrary {
  public:
-  explicit SharedLibrary(const char* soname) : soname_(soname) {
-    handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  explicit SharedLibrary(const char* soname, int mode = RTLD_NOW | RTLD_LOCAL) : soname_(soname) {
+    handle_ = dlopen(soname, mode);
     if (handle_ == nullptr) {
       const char* why = dlerror();
       failure_ = why != nullptr ? why : soname_ + " could not be loaded";

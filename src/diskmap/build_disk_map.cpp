@@ -187,13 +187,13 @@ void AddGptPartitions(const GptCopy& copy, DiskMap& map) {
 
 // Free space, what lies in it, and what could not be read go into the map before its
 // findings are made.
-void Finish(const DiskContext& disk, DiskMap& map, SuperblockProber* blkid) {
+void Finish(const DiskContext& disk, DiskMap& map, SuperblockProber* blkid, DiskMapDepth depth) {
   // Free space is known only where a table was read.
   if (map.sector_zero_error == 0 || map.gpt) {
     map.gaps = FindGaps(map);
     map.unexamined = FindUnexaminedSpace(map);
   }
-  if (disk.unreadable->GoneError() == 0) {
+  if (disk.unreadable->GoneError() == 0 && depth == DiskMapDepth::kWhole) {
     map.lost_volumes = FindLostVolumes(disk, map, blkid);
     RemoveLostVolumes(map, map.gaps);
   }
@@ -211,7 +211,7 @@ bool HasProtectiveSlot(const DiskMap& map) {
 
 }  // namespace
 
-DiskMap BuildDiskMap(const DiskContext& disk) {
+DiskMap BuildDiskMap(const DiskContext& disk, DiskMapDepth depth) {
   DiskMap map;
   map.location = disk.location;
   if (disk.source != nullptr)
@@ -240,7 +240,7 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
     // A drive that would not open, or went away, has nothing more to give; a bad sector 0
     // still leaves the GPT behind it to be found.
     if (read.open_failed || disk.unreadable->GoneError() != 0 || read.source_ended) {
-      Finish(disk, map, nullptr);
+      Finish(disk, map, nullptr, depth);
       return map;
     }
   } else {
@@ -267,7 +267,8 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
 
   // Scripted drives of tests have no node libblkid could open.
   std::optional<SuperblockProber> prober;
-  if (disk.kind != DriveKind::kScripted)
+  const bool probe = depth == DiskMapDepth::kWhole;
+  if (disk.kind != DriveKind::kScripted && probe)
     prober.emplace(disk.location);
   SuperblockProber* blkid = prober ? &*prober : nullptr;
 
@@ -281,7 +282,8 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
         AddGptPartitions(*map.gpt->Chosen(), map);
       break;
     case TableKind::kBootRecord:
-      map.sector_zero_filesystem = ProbeFileSystem(disk, 0, map.sector_count, blkid);
+      if (probe)
+        map.sector_zero_filesystem = ProbeFileSystem(disk, 0, map.sector_count, blkid);
       break;
     case TableKind::kBlank:
     case TableKind::kUnknown:
@@ -289,17 +291,17 @@ DiskMap BuildDiskMap(const DiskContext& disk) {
   }
 
   const std::unique_ptr<ReadSession> session =
-      map.partitions.empty() ? nullptr : disk.OpenReadSession();
+      map.partitions.empty() || !probe ? nullptr : disk.OpenReadSession();
   for (MapPartition& partition : map.partitions) {
     if (map.block_device)
       partition.device = PartitionDeviceName(map.location, partition.number);
     // Only a partition that starts on the disk has a boot record to read.
-    if (partition.scheme != PartitionScheme::kExtended && partition.size > 0 &&
+    if (probe && partition.scheme != PartitionScheme::kExtended && partition.size > 0 &&
         SectorOnDisk(disk, partition.start))
       partition.filesystem =
           ProbeFileSystem(disk, partition.start, partition.size, blkid, session.get());
   }
-  Finish(disk, map, blkid);
+  Finish(disk, map, blkid, depth);
   return map;
 }
 

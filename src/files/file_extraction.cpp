@@ -5,18 +5,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "diskio/system_error.h"
+#include "files/child_job.h"
 #include "files/child_results.h"
 #include "files/destination_guard.h"
 #include "files/destination_tree.h"
 #include "files/isolated_child.h"
-#include "files/volume_walk.h"
 
 namespace bootlens {
 namespace {
+
+// Bytes of a piece read from the disk and written at once.
+constexpr size_t kCopyPiece = 1 << 20;
 
 // The parent's side of a copy: turns the child's frames into files under the destination.
 class CopyWriter {
@@ -68,7 +73,14 @@ class CopyWriter {
         if (auto entry = ReadEntry(in))
           return EndFile(std::move(*entry), in.U64());
         return true;
+      case FrameType::kFileExtents:
+        return CopyExtents(in);
       case FrameType::kDone:
+      case FrameType::kReadRequest:
+      case FrameType::kLimits:
+      case FrameType::kKnownUnreadable:
+      case FrameType::kJob:
+      case FrameType::kReadReply:
         return true;
     }
     return true;
@@ -120,6 +132,8 @@ class CopyWriter {
       return true;
     }
     skipping_ = false;
+    copied_sectors_.clear();
+    copied_missing_ = 0;
     current_fd_ = file.fd;
     current_to_ = file.path;
     current_ = std::move(entry);
@@ -133,6 +147,11 @@ class CopyWriter {
     const std::span<const uint8_t> bytes = in.Rest();
     if (current_fd_ < 0 || in.failed())
       return true;
+    return WriteAt(offset, bytes);
+  }
+
+  // Writes bytes of the current file; false when the destination is full.
+  bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
       const ssize_t count = pwrite(current_fd_, bytes.data() + written, bytes.size() - written,
@@ -156,9 +175,78 @@ class CopyWriter {
     return true;
   }
 
+  // Copies pieces of the current file straight from the disk: the child found where they lie,
+  // the reads are this process's own. An unreadable sector stays zeros in the file, lands in
+  // the ledger and makes the file damaged.
+  bool CopyExtents(PayloadReader& in) {
+    const std::optional<std::vector<FileExtent>> extents = ReadExtents(in);
+    if (!extents || current_fd_ < 0)
+      return true;
+    const uint64_t sector_size = disk_.logical_sector_size;
+    if (!session_)
+      session_ = disk_.OpenReadSession();
+    for (const FileExtent& extent : *extents) {
+      if (extent.file_offset >= current_.size || extent.length == 0)
+        continue;
+      const uint64_t length = std::min(extent.length, current_.size - extent.file_offset);
+      for (uint64_t done = 0; done < length && current_fd_ >= 0;) {
+        const uint64_t byte = extent.disk_byte + done;
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, length - done));
+        const uint64_t first = byte / sector_size;
+        const uint64_t last = (byte + piece - 1) / sector_size;
+        const uint64_t lead = byte % sector_size;
+        // Whole sectors, so that a failing one is retried alone and named.
+        buffer_.resize(static_cast<size_t>((last - first + 1) * sector_size));
+        const RawReadResult read = disk_.ReadSectors(*session_, first, buffer_);
+        NoteSectors(first, last - first + 1);
+        if (read.error_number != 0) {
+          uint64_t lost = 0;
+          for (const UnreadableRange& range : disk_.unreadable->RangesIn(first, last - first + 1))
+            lost += range.Count() * sector_size;
+          if (lost == 0) {
+            // Failed without a sector to name (the disk ended, or went away): nothing past
+            // what was read is data.
+            const size_t good = std::min<size_t>(read.bytes_read, buffer_.size());
+            std::fill(buffer_.begin() + static_cast<ptrdiff_t>(good), buffer_.end(), 0);
+            lost = buffer_.size() - good;
+          }
+          copied_missing_ += lost;
+        }
+        if (!WriteAt(extent.file_offset + done,
+                     std::span<const uint8_t>(buffer_).subspan(static_cast<size_t>(lead), piece)))
+          return false;
+        done += piece;
+      }
+    }
+    return true;
+  }
+
+  void NoteSectors(uint64_t first, uint64_t count) {
+    if (!copied_sectors_.empty() &&
+        copied_sectors_.back().first + copied_sectors_.back().count == first)
+      copied_sectors_.back().count += count;
+    else
+      copied_sectors_.push_back({first, count});
+  }
+
+  // The damage of a file whose pieces this process read: what the ledger now holds of them.
+  void AddDamage(FileEntry& entry) const {
+    entry.unreadable.clear();
+    for (const SectorRun& run : copied_sectors_) {
+      for (const UnreadableRange& range : disk_.unreadable->RangesIn(run.first, run.count)) {
+        if (entry.unreadable.size() < kMaxRunsPerEntry)
+          entry.unreadable.push_back(range);
+      }
+    }
+  }
+
   bool EndFile(FileEntry entry, uint64_t missing) {
     if (current_fd_ < 0 || entry.path != current_.path)
       return true;  // its beginning was not written
+    if (!copied_sectors_.empty()) {
+      AddDamage(entry);
+      missing += copied_missing_;
+    }
     // Unread parts and empty files: the length the file system gives, zeros where unread.
     if (ftruncate(current_fd_, static_cast<off_t>(entry.size)) != 0) {
       if (errno == ENOSPC || errno == EDQUOT)
@@ -211,6 +299,11 @@ class CopyWriter {
   int current_fd_ = -1;
   bool skipping_ = false;
   ExtractProgress progress_;
+  // The pieces of the current file read here, and the bytes of them that could not be.
+  std::vector<SectorRun> copied_sectors_;
+  uint64_t copied_missing_ = 0;
+  std::unique_ptr<ReadSession> session_;
+  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace
@@ -229,7 +322,7 @@ ExtractOutcome ExtractFiles(const DiskContext& disk, uint64_t start_lba,
   walk.include_deleted = request.include_deleted;
   CopyWriter writer(disk, start_lba, request, sink, outcome);
   const ChildEnd end = RunIsolated(
-      request.limits, "copy", [&](int fd) { WalkVolume(disk, start_lba, walk, fd); },
+      request.limits, "copy", LaunchFor(disk, start_lba, walk),
       [&](const FrameReader::Frame& frame) { return writer.OnFrame(frame); }, cancel);
   writer.Finish();
   outcome.cancelled = end.cancelled && !outcome.destination_full;

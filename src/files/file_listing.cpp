@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "files/file_listing.h"
 
+#include "files/child_job.h"
 #include "files/child_results.h"
 #include "files/isolated_child.h"
-#include "files/volume_walk.h"
 
 namespace bootlens {
 
@@ -14,6 +14,7 @@ FileLevelOutcome ListFiles(const DiskContext& disk, uint64_t start_lba,
   VolumeWalkRequest walk;
   walk.paths = {request.path};
   walk.recursive = request.recursive;
+  walk.with_runs = request.with_runs;
   auto on_frame = [&](const FrameReader::Frame& frame) {
     PayloadReader in(frame.payload);
     switch (frame.type) {
@@ -43,9 +44,8 @@ FileLevelOutcome ListFiles(const DiskContext& disk, uint64_t start_lba,
     }
     return true;
   };
-  const ChildEnd end = RunIsolated(
-      request.limits, "listing", [&](int fd) { WalkVolume(disk, start_lba, walk, fd); }, on_frame,
-      cancel);
+  const ChildEnd end =
+      RunIsolated(request.limits, "listing", LaunchFor(disk, start_lba, walk), on_frame, cancel);
   outcome.cancelled = end.cancelled;
   outcome.stopped = end.stopped;
   if (!outcome.opened && outcome.open_error.empty())

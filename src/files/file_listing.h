@@ -23,6 +23,7 @@ struct FileIsolationLimits {
 struct FileListRequest {
   std::string path = "/";  // the directory (or file) to start at
   bool recursive = true;   // false: the entries of `path` only, for a view of one directory
+  bool with_runs = false;  // each entry names the sectors of its content (FileEntry::runs)
   FileIsolationLimits limits;
 };
 

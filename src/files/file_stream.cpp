@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "files/file_stream.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +73,30 @@ std::span<const uint8_t> PayloadReader::Rest() {
   std::span<const uint8_t> rest = bytes_.subspan(position_);
   position_ = bytes_.size();
   return rest;
+}
+
+void WriteExtents(PayloadWriter& out, std::span<const FileExtent> extents) {
+  out.U32(static_cast<uint32_t>(extents.size()));
+  for (const FileExtent& extent : extents) {
+    out.U64(extent.file_offset);
+    out.U64(extent.disk_byte);
+    out.U64(extent.length);
+  }
+}
+
+std::optional<std::vector<FileExtent>> ReadExtents(PayloadReader& in) {
+  const uint32_t count = in.U32();
+  if (count > in.left() / 24)
+    return std::nullopt;
+  std::vector<FileExtent> extents(count);
+  for (FileExtent& extent : extents) {
+    extent.file_offset = in.U64();
+    extent.disk_byte = in.U64();
+    extent.length = in.U64();
+  }
+  if (in.failed())
+    return std::nullopt;
+  return extents;
 }
 
 void WriteVolume(PayloadWriter& out, const VolumeRecord& volume) {
@@ -159,15 +185,32 @@ bool SendFrame(int fd, FrameType type, const std::string& payload) {
   PayloadWriter header;
   header.U8(static_cast<uint8_t>(type));
   header.U32(static_cast<uint32_t>(payload.size()));
-  for (const std::string* part : {&header.bytes(), &payload}) {
-    size_t written = 0;
-    while (written < part->size()) {
-      const ssize_t count = write(fd, part->data() + written, part->size() - written);
-      if (count < 0 && errno == EINTR)
-        continue;
-      if (count <= 0)
-        return false;
-      written += static_cast<size_t>(count);
+  iovec parts[2] = {{const_cast<char*>(header.bytes().data()), header.bytes().size()},
+                    {const_cast<char*>(payload.data()), payload.size()}};
+  size_t left = parts[0].iov_len + parts[1].iov_len;
+  iovec* part = parts;
+  int part_count = 2;
+  while (left > 0) {
+    msghdr message{};
+    message.msg_iov = part;
+    message.msg_iovlen = static_cast<size_t>(part_count);
+    ssize_t count = sendmsg(fd, &message, MSG_NOSIGNAL);
+    if (count < 0 && errno == ENOTSOCK)
+      count = writev(fd, part, part_count);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return false;
+    left -= static_cast<size_t>(count);
+    size_t done = static_cast<size_t>(count);
+    while (part_count > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --part_count;
+    }
+    if (part_count > 0) {
+      part->iov_base = static_cast<char*>(part->iov_base) + done;
+      part->iov_len -= done;
     }
   }
   return true;
@@ -188,7 +231,7 @@ std::optional<FrameReader::Frame> FrameReader::Next() {
   const uint8_t* header = buffer_.data() + start_;
   const uint32_t length = ReadLe32(header + 1);
   if (length > kMaxFramePayload || header[0] == 0 ||
-      header[0] > static_cast<uint8_t>(FrameType::kNotice)) {
+      header[0] > static_cast<uint8_t>(kLastFrameType)) {
     broken_ = true;
     return std::nullopt;
   }

@@ -11,20 +11,28 @@
 
 namespace bootlens {
 
-// What the child process of a listing or copy sends its parent over a pipe: frames of a type
-// byte, a 32-bit little-endian length and that many bytes of payload.
+// What the parent and the child process of a listing or copy send each other over a socket:
+// frames of a type byte, a 32-bit little-endian length and that many bytes of payload.
 enum class FrameType : uint8_t {
-  kVolume = 1,  // VolumeRecord
-  kOpenFailed,  // text: why the file system did not open
-  kEntry,       // FileEntry (listing; directories of a copy)
-  kError,       // text: a directory or file that could not be read
-  kUnreadable,  // first, last sector, errno: entered into the parent's ledger
-  kFileBegin,   // FileEntry: a file's content follows
-  kFileData,    // offset in the file, bytes
-  kFileEnd,     // FileEntry with its damage after the read, bytes that could not be read
-  kDone,        // the child finished
-  kNotice,      // text: a name shown otherwise than the file system holds it
+  kVolume = 1,   // VolumeRecord
+  kOpenFailed,   // text: why the file system did not open
+  kEntry,        // FileEntry (listing; directories of a copy)
+  kError,        // text: a directory or file that could not be read
+  kUnreadable,   // first, last sector, errno: entered into the parent's ledger
+  kFileBegin,    // FileEntry: a file's content follows
+  kFileData,     // offset in the file, bytes
+  kFileEnd,      // FileEntry with its damage after the read, bytes that could not be read
+  kDone,         // the child finished
+  kNotice,       // text: a name shown otherwise than the file system holds it
+  kFileExtents,  // pieces of a file's content for the parent to copy from the disk itself
+  kReadRequest,  // byte offset and length of the disk the child needs
+  // Sent by the parent:
+  kLimits,           // FileIsolationLimits, before anything else
+  kKnownUnreadable,  // runs of sectors the parent's ledger already holds
+  kJob,              // what to walk (child_job.h); the child starts on it
+  kReadReply,        // the answer to kReadRequest
 };
+constexpr FrameType kLastFrameType = FrameType::kReadReply;
 
 // The parent refuses larger frames: a child that sends one is broken.
 constexpr uint32_t kMaxFramePayload = 4u << 20;
@@ -62,12 +70,25 @@ class PayloadReader {
   bool failed_ = false;
 };
 
+// A piece of a file's content that lies as it is on the disk: `length` bytes at `disk_byte`
+// are the file's bytes from `file_offset`.
+struct FileExtent {
+  uint64_t file_offset = 0;
+  uint64_t disk_byte = 0;
+  uint64_t length = 0;
+};
+constexpr size_t kExtentsPerFrame = 65536;
+
+void WriteExtents(PayloadWriter& out, std::span<const FileExtent> extents);
+// nullopt when the payload is malformed.
+std::optional<std::vector<FileExtent>> ReadExtents(PayloadReader& in);
+
 void WriteVolume(PayloadWriter& out, const VolumeRecord& volume);
 std::optional<VolumeRecord> ReadVolume(PayloadReader& in);
 void WriteEntry(PayloadWriter& out, const FileEntry& entry);
 std::optional<FileEntry> ReadEntry(PayloadReader& in);
 
-// Writes one frame to `fd` whole; false when the pipe is closed.
+// Writes one frame to `fd` whole; false when the other side has gone (never SIGPIPE).
 bool SendFrame(int fd, FrameType type, const std::string& payload);
 
 // Collects the bytes of the pipe and cuts them into frames.

@@ -4,7 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,34 +14,29 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+
+#include "files/child_job.h"
+#include "files/read_server.h"
+
+extern char** environ;
 
 namespace bootlens {
 namespace {
 
-// Bytes of address space the process maps now: the child's limit is counted on top of it,
-// since it inherits every mapping of its parent (a window maps far more than a report).
-uint64_t MappedBytes() {
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr)
-    return 0;
-  unsigned long long pages = 0;
-  const int fields = std::fscanf(statm, "%llu", &pages);
-  std::fclose(statm);
-  return fields == 1 ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
+constexpr int kChildFd = 3;
 
-void LimitChild(const FileIsolationLimits& limits) {
-  const rlimit memory{MappedBytes() + limits.memory_bytes, MappedBytes() + limits.memory_bytes};
-  setrlimit(RLIMIT_AS, &memory);
-  rlimit processor{};
-  getrlimit(RLIMIT_CPU, &processor);
-  processor.rlim_cur = limits.cpu_seconds;
-  if (processor.rlim_max != RLIM_INFINITY && processor.rlim_max < processor.rlim_cur)
-    processor.rlim_cur = processor.rlim_max;
-  setrlimit(RLIMIT_CPU, &processor);
-  // A core dump of a library that fell over on a hostile volume helps nobody.
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
+// Writes bytes already cut into frames.
+void SendAll(int fd, const std::string& bytes) {
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return;
+    written += static_cast<size_t>(count);
+  }
 }
 
 std::string SignalText(int signal_number) {
@@ -82,45 +78,82 @@ std::string EndReason(int status, const FileIsolationLimits& limits) {
   return "the file-system process ended early";
 }
 
+// Starts the program with `socket` as its descriptor 3, its output to /dev/null and its
+// errors to ours; the pid, or the errno of the failure.
+pid_t StartChild(const ChildLaunch& launch, int socket, int& error_number) {
+  // Descriptor 3 must not keep its close-on-exec flag, which a dup2 onto itself would.
+  int source = socket;
+  if (socket == kChildFd)
+    source = fcntl(socket, F_DUPFD_CLOEXEC, kChildFd + 1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, source, kChildFd);
+  // Signals as a new program expects them, whatever this thread blocks or ignores.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal_number : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGXCPU})
+    sigaddset(&defaults, signal_number);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> words = {launch.program};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  error_number =
+      posix_spawn(&child, launch.program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (source != socket)
+    close(source);
+  return error_number == 0 ? child : -1;
+}
+
 }  // namespace
 
 ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activity,
-                     const std::function<void(int fd)>& work,
+                     const ChildLaunch& launch,
                      const std::function<bool(const FrameReader::Frame&)>& on_frame,
                      const std::atomic<bool>* cancel) {
   ChildEnd end;
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    end.stopped = activity + " stopped: no pipe to a child process (" + std::strerror(errno) + ")";
+  int socket_fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket_fds) != 0) {
+    end.stopped =
+        activity + " stopped: no socket to a child process (" + std::strerror(errno) + ")";
     return end;
   }
-  std::fflush(nullptr);
-  const pid_t child = fork();
+  int spawn_error = 0;
+  const pid_t child = StartChild(launch, socket_fds[1], spawn_error);
+  close(socket_fds[1]);
   if (child < 0) {
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    end.stopped = activity + " stopped: no child process (" + std::strerror(errno) + ")";
+    close(socket_fds[0]);
+    end.stopped = activity + " stopped: " + launch.program + " could not be started (" +
+                  std::strerror(spawn_error) + ")";
     return end;
   }
-  if (child == 0) {
-    close(pipe_fds[0]);
-    signal(SIGPIPE, SIG_IGN);
-    LimitChild(limits);
-    try {
-      work(pipe_fds[1]);
-    } catch (const std::bad_alloc&) {
-      _exit(kChildOutOfMemory);
-    } catch (...) {
-      _exit(1);
-    }
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  const int fd = pipe_fds[0];
+  const int fd = socket_fds[0];
+  // The child reads all of this before it sends anything; a child that ended early shows as
+  // such below.
+  if (SendFrame(fd, FrameType::kLimits, LimitsPayload(limits)) && !launch.job.empty())
+    SendAll(fd, launch.job);
+  std::optional<ReadServer> server;
+  if (launch.disk != nullptr)
+    server.emplace(*launch.disk);
 
   using Clock = std::chrono::steady_clock;
   auto last_progress = Clock::now();
   FrameReader reader;
+  bool malformed = false;
   bool child_killed = false;
   auto stop_child = [&](std::string why) {
     if (!child_killed)
@@ -157,6 +190,17 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
     bool keep_going = true;
     while (auto frame = reader.Next()) {
       last_progress = Clock::now();
+      if (frame->type == FrameType::kReadRequest) {
+        std::optional<std::string> reply;
+        if (server)
+          reply = server->Answer(frame->payload);
+        if (!reply) {
+          malformed = true;
+          break;
+        }
+        SendFrame(fd, FrameType::kReadReply, *reply);
+        continue;
+      }
       if (frame->type == FrameType::kDone)
         end.finished = true;
       if (!on_frame(*frame)) {
@@ -164,7 +208,7 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
         break;
       }
     }
-    if (reader.broken()) {
+    if (reader.broken() || malformed) {
       stop_child("the file-system process sent a malformed record");
       break;
     }

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
+#include <vector>
+
+#include "diskio/disk_context.h"
 
 #include "files/file_listing.h"
 #include "files/file_stream.h"
@@ -19,13 +21,23 @@ struct ChildEnd {
   std::optional<std::string> stopped;  // "<activity> stopped: <why>" when it did not finish
 };
 
-// Runs `work` in a forked child with `limits` (address space, processor time), handing it the
-// write end of a pipe. The parent passes each frame to `on_frame` as it arrives; on_frame
-// returns false to stop the child. The child is killed when it sends nothing for
-// limits.no_progress_seconds, when `cancel` is set, or when a frame is malformed. `activity`
-// starts the stop message ("listing", "copy").
+// The program a listing or copy runs in, and what it is told.
+struct ChildLaunch {
+  std::string program;                 // FilesHelperPath() for the commands
+  std::vector<std::string> arguments;  // after the program's own name
+  std::string job;                     // frames sent after the limits (child_job.h)
+  const DiskContext* disk = nullptr;   // answers the child's kReadRequest frames
+};
+
+// Starts launch.program with one end of a socket as file descriptor 3, sends it `limits` (a
+// kLimits frame, which it applies to itself before it reads anything of the disk) and
+// launch.job, answers its reads from launch.disk and passes every other frame to `on_frame`
+// as it arrives; on_frame returns false to stop the child. The child is killed when it sends
+// nothing for limits.no_progress_seconds, when `cancel` is set, or when a frame is malformed.
+// `activity` starts the stop message ("listing", "copy"). The program is started, not forked
+// from this process: whatever locks this process's other threads hold, the child has its own.
 ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activity,
-                     const std::function<void(int fd)>& work,
+                     const ChildLaunch& launch,
                      const std::function<bool(const FrameReader::Frame&)>& on_frame,
                      const std::atomic<bool>* cancel);
 

@@ -182,12 +182,6 @@ class FilesPageTest : public QObject {
 
  private slots:
   void initTestCase() {
-#if defined(__SANITIZE_ADDRESS__)
-    // The file level forks its child from the window's worker thread; the sanitizer's
-    // allocator has no fork handlers, so a child forked while the window thread allocates
-    // waits on its lock for ever. The plain build runs these tests.
-    QSKIP("the AddressSanitizer allocator deadlocks a child forked from a threaded window");
-#endif
     disk_ = MakeFatDisk(dir_.path());
     if (!disk_.error.empty())
       QSKIP(disk_.error.c_str());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "files/volume_walk.h"
+#include "files/child/volume_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,11 +7,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "files/child/parent_channel.h"
+#include "files/child/tsk_disk_image.h"
+#include "files/child/tsk_library.h"
 #include "files/file_records.h"
 #include "files/file_stream.h"
 #include "files/isolated_child.h"
-#include "files/tsk_disk_image.h"
-#include "files/tsk_library.h"
 #include "partitions/gpt_entry.h"
 
 namespace bootlens {
@@ -92,11 +93,11 @@ FileKind KindOf(const TSK_FS_FILE& file) {
 class VolumeWalker {
  public:
   VolumeWalker(const TskFunctions& tsk, const DiskContext& disk, uint64_t start_lba,
-               const VolumeWalkRequest& request, int fd)
-      : tsk_(tsk), disk_(disk), start_lba_(start_lba), request_(request), fd_(fd) {}
+               const VolumeWalkRequest& request, ParentChannel& parent)
+      : tsk_(tsk), disk_(disk), start_lba_(start_lba), request_(request), parent_(parent) {}
 
   void Run() {
-    TSK_IMG_INFO* image = OpenTskDiskImage(tsk_, disk_, fd_);
+    TSK_IMG_INFO* image = OpenTskDiskImage(tsk_, disk_, parent_);
     if (image == nullptr) {
       Send(FrameType::kOpenFailed, Text(TakeTskError(tsk_)));
       return;
@@ -128,7 +129,7 @@ class VolumeWalker {
   }
 
   void Send(FrameType type, const std::string& payload) {
-    if (!SendFrame(fd_, type, payload))
+    if (!parent_.Send(type, payload))
       _exit(kChildPipeClosed);  // the parent stopped listening
   }
 
@@ -279,15 +280,26 @@ class VolumeWalker {
     pending.insert(pending.end(), subdirectories.rbegin(), subdirectories.rend());
   }
 
-  struct RunCollector {
+  // What one walk of a file's blocks finds: the sectors its content lies in and, for a copy,
+  // the pieces the parent can copy straight from the disk.
+  struct BlockCollector {
+    explicit BlockCollector(VolumeWalker* owner) : walker(owner) {}
     VolumeWalker* walker;
+    uint64_t size = 0;
     std::vector<SectorRun> runs;
+    std::vector<FileExtent> extents;
+    uint64_t covered = 0;  // bytes of the file the walk gave, holes included
+    bool copyable = true;  // every block is plain data on the disk
   };
 
-  static TSK_WALK_RET_ENUM CollectBlock(TSK_FS_FILE*, TSK_OFF_T, TSK_DADDR_T address, char*,
-                                        size_t length, TSK_FS_BLOCK_FLAG_ENUM flags,
+  static TSK_WALK_RET_ENUM CollectBlock(TSK_FS_FILE*, TSK_OFF_T file_offset, TSK_DADDR_T address,
+                                        char*, size_t length, TSK_FS_BLOCK_FLAG_ENUM flags,
                                         void* context) {
-    auto& collector = *static_cast<RunCollector*>(context);
+    auto& collector = *static_cast<BlockCollector*>(context);
+    if (flags & (TSK_FS_BLOCK_FLAG_RES | TSK_FS_BLOCK_FLAG_COMP))
+      collector.copyable = false;
+    if (file_offset >= 0 && static_cast<uint64_t>(file_offset) < collector.size)
+      collector.covered += std::min<uint64_t>(length, collector.size - file_offset);
     if ((flags & (TSK_FS_BLOCK_FLAG_SPARSE | TSK_FS_BLOCK_FLAG_RES)) || length == 0)
       return TSK_WALK_CONT;
     const VolumeWalker& walker = *collector.walker;
@@ -303,18 +315,58 @@ class VolumeWalker {
       ;  // a block shared by two pieces of the file (the tail of one, the start of the next)
     else
       runs.push_back({first, last - first + 1});
+    AddExtent(collector, file_offset, walker.start_lba_ * sector_size + byte, length);
     return TSK_WALK_CONT;
   }
 
-  // The sectors holding the file's content, found without reading it.
-  std::vector<SectorRun> RunsOf(TSK_FS_FILE& file) {
-    RunCollector collector{this, {}};
-    if (tsk_.fs_file_walk(&file,
-                          static_cast<TSK_FS_FILE_WALK_FLAG_ENUM>(TSK_FS_FILE_WALK_FLAG_AONLY |
-                                                                  TSK_FS_FILE_WALK_FLAG_NOSPARSE),
-                          CollectBlock, &collector) != 0)
+  static void AddExtent(BlockCollector& collector, TSK_OFF_T file_offset, uint64_t disk_byte,
+                        uint64_t length) {
+    if (!collector.copyable || file_offset < 0 ||
+        static_cast<uint64_t>(file_offset) >= collector.size)
+      return;
+    const auto offset = static_cast<uint64_t>(file_offset);
+    length = std::min(length, collector.size - offset);
+    std::vector<FileExtent>& extents = collector.extents;
+    if (!extents.empty() && extents.back().file_offset + extents.back().length == offset &&
+        extents.back().disk_byte + extents.back().length == disk_byte)
+      extents.back().length += length;
+    else
+      extents.push_back({offset, disk_byte, length});
+  }
+
+  // The sectors holding the file's content, found without reading it; with `collector.size`
+  // set, also the pieces of its content.
+  void WalkBlocks(TSK_FS_FILE& file, BlockCollector& collector) {
+    if (tsk_.fs_file_walk(&file, TSK_FS_FILE_WALK_FLAG_AONLY, CollectBlock, &collector) != 0) {
       tsk_.error_reset();
+      collector.copyable = false;
+    }
+    // A walk that ended before the file's end leaves the rest to the library's own reads,
+    // which say what they could not read.
+    if (collector.covered != collector.size)
+      collector.copyable = false;
+  }
+
+  std::vector<SectorRun> RunsOf(TSK_FS_FILE& file) {
+    BlockCollector collector(this);
+    WalkBlocks(file, collector);
     return std::move(collector.runs);
+  }
+
+  // Whether the file's content is its blocks as they lie, byte for byte: not resident,
+  // compressed or encrypted, and no tail the file system reads as zeros (NTFS's initialised
+  // size). Such a file's walk gives the parent all it needs to copy it.
+  bool StoredAsIs(TSK_FS_FILE& file) {
+    const TSK_FS_ATTR* data = tsk_.fs_file_attr_get(&file);
+    if (data == nullptr) {
+      tsk_.error_reset();
+      return false;
+    }
+    return (data->flags & TSK_FS_ATTR_NONRES) &&
+           !(data->flags & (TSK_FS_ATTR_COMP | TSK_FS_ATTR_ENC)) &&
+           data->nrd.initsize == data->size && data->size >= 0 && file.meta != nullptr &&
+           static_cast<uint64_t>(data->size) ==
+               static_cast<uint64_t>(std::max<TSK_OFF_T>(file.meta->size, 0));
   }
 
   // The entry with its damage: what the ledger now knows unreadable among `runs`.
@@ -387,11 +439,20 @@ class VolumeWalker {
   void Deliver(TSK_FS_FILE& file, const std::string& path, FileKind kind) {
     // A directory's own blocks count too: a damaged one hides what it lists.
     const bool has_content = kind == FileKind::kFile || kind == FileKind::kDirectory;
-    const std::vector<SectorRun> runs = has_content ? RunsOf(file) : std::vector<SectorRun>{};
-    FileEntry entry = EntryOf(file, path, runs);
+    const bool copying = request_.copy_content && kind == FileKind::kFile;
+    const bool walk_blocks =
+        has_content && (request_.with_runs || request_.copy_content || !disk_.unreadable->Empty());
+    BlockCollector blocks(this);
+    if (copying && file.meta != nullptr && file.meta->size > 0 && StoredAsIs(file))
+      blocks.size = static_cast<uint64_t>(file.meta->size);
+    else
+      blocks.copyable = false;
+    if (walk_blocks)
+      WalkBlocks(file, blocks);
+    FileEntry entry = EntryOf(file, path, blocks.runs);
     entry.kind = kind;
     PayloadWriter out;
-    if (!request_.copy_content || kind != FileKind::kFile) {
+    if (!copying) {
       WriteEntry(out, entry);
       Send(FrameType::kEntry, out.bytes());
       return;
@@ -404,11 +465,24 @@ class VolumeWalker {
     }
     WriteEntry(out, entry);
     Send(FrameType::kFileBegin, out.bytes());
-    const uint64_t missing = SendContent(file, entry.size);
+    uint64_t missing = 0;
+    if (blocks.copyable)
+      SendExtents(blocks.extents);  // the parent copies them from the disk itself
+    else
+      missing = SendContent(file, entry.size);
     PayloadWriter end;
-    WriteEntry(end, EntryOf(file, path, runs));
+    WriteEntry(end, EntryOf(file, path, blocks.runs));
     end.U64(missing);
     Send(FrameType::kFileEnd, end.bytes());
+  }
+
+  void SendExtents(const std::vector<FileExtent>& extents) {
+    for (size_t first = 0; first < extents.size(); first += kExtentsPerFrame) {
+      const size_t end = std::min(extents.size(), first + kExtentsPerFrame);
+      PayloadWriter out;
+      WriteExtents(out, std::span(extents).subspan(first, end - first));
+      Send(FrameType::kFileExtents, out.bytes());
+    }
   }
 
   // Sends the file's bytes; returns how many could not be read (left out: they stay zeros).
@@ -455,7 +529,7 @@ class VolumeWalker {
   const DiskContext& disk_;
   uint64_t start_lba_;
   const VolumeWalkRequest& request_;
-  int fd_;
+  ParentChannel& parent_;
   TSK_FS_INFO* fs_ = nullptr;
   std::unordered_set<TSK_INUM_T> visited_;
   TSK_FS_FILE* attached_ = nullptr;  // a deleted name's record, see AttachDeletedRecord
@@ -464,17 +538,19 @@ class VolumeWalker {
 }  // namespace
 
 void WalkVolume(const DiskContext& disk, uint64_t start_lba, const VolumeWalkRequest& request,
-                int fd) {
+                ParentChannel& parent) {
   const LoadedLibrary<TskFunctions>& tsk = Tsk();
   if (!tsk.failure.empty()) {
     PayloadWriter out;
     out.Text("The Sleuth Kit's library could not be loaded: " + tsk.failure);
-    SendFrame(fd, FrameType::kOpenFailed, out.bytes());
-    SendFrame(fd, FrameType::kDone, {});
+    parent.Send(FrameType::kOpenFailed, out.bytes());
+    parent.Send(FrameType::kDone, {});
+    parent.Flush();
     return;
   }
-  VolumeWalker(tsk.functions, disk, start_lba, request, fd).Run();
-  SendFrame(fd, FrameType::kDone, {});
+  VolumeWalker(tsk.functions, disk, start_lba, request, parent).Run();
+  parent.Send(FrameType::kDone, {});
+  parent.Flush();
 }
 
 }  // namespace bootlens

@@ -24,6 +24,7 @@ struct TskFunctions {
   decltype(&::tsk_fs_file_close) fs_file_close;
   decltype(&::tsk_fs_file_walk) fs_file_walk;
   decltype(&::tsk_fs_file_read) fs_file_read;
+  decltype(&::tsk_fs_file_attr_get) fs_file_attr_get;
   decltype(&::tsk_fs_file_attr_get_type) fs_file_attr_get_type;
   decltype(&::tsk_fs_attr_read) fs_attr_read;
   decltype(&::tsk_error_get) error_get;

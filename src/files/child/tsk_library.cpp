@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "files/tsk_library.h"
+#include "files/child/tsk_library.h"
 
 #include <string>
 
@@ -8,7 +8,9 @@ namespace bootlens {
 const LoadedLibrary<TskFunctions>& Tsk() {
   static const LoadedLibrary<TskFunctions> loaded = [] {
     LoadedLibrary<TskFunctions> result;
-    SharedLibrary library("libtsk.so.19");
+    // Bound lazily: the program runs a few of its functions, and binding all of them (and of
+    // its dependencies) up front cost more than the listing of a small volume.
+    SharedLibrary library("libtsk.so.19", RTLD_LAZY | RTLD_LOCAL);
     TskFunctions& f = result.functions;
     const bool complete = library.Resolve("tsk_img_open_external", f.img_open_external) &&
                           library.Resolve("tsk_fs_open_img", f.fs_open_img) &&
@@ -23,6 +25,7 @@ const LoadedLibrary<TskFunctions>& Tsk() {
                           library.Resolve("tsk_fs_file_close", f.fs_file_close) &&
                           library.Resolve("tsk_fs_file_walk", f.fs_file_walk) &&
                           library.Resolve("tsk_fs_file_read", f.fs_file_read) &&
+                          library.Resolve("tsk_fs_file_attr_get", f.fs_file_attr_get) &&
                           library.Resolve("tsk_fs_file_attr_get_type", f.fs_file_attr_get_type) &&
                           library.Resolve("tsk_fs_attr_read", f.fs_attr_read) &&
                           library.Resolve("tsk_error_get", f.error_get) &&

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "files/tsk_disk_image.h"
+#include "files/child/tsk_disk_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "diskio/rescue_error.h"
 #include "diskio/system_error.h"
+#include "files/child/parent_channel.h"
 #include "files/file_entry_text.h"
 #include "files/file_stream.h"
 
@@ -21,7 +22,7 @@ struct TskDiskImage {
   const DiskContext* disk = nullptr;
   std::unique_ptr<ReadSession> session;
   std::vector<uint8_t> buffer;
-  int fd = -1;
+  ParentChannel* parent = nullptr;
 };
 
 void SendUnreadable(const TskDiskImage& image, uint64_t first, uint64_t count) {
@@ -30,7 +31,7 @@ void SendUnreadable(const TskDiskImage& image, uint64_t first, uint64_t count) {
     out.U64(range.first);
     out.U64(range.last);
     out.U32(static_cast<uint32_t>(range.error_number));
-    SendFrame(image.fd, FrameType::kUnreadable, out.bytes());
+    image.parent->Send(FrameType::kUnreadable, out.bytes());
   }
 }
 
@@ -76,12 +77,13 @@ void DescribeDisk(TSK_IMG_INFO*, FILE*) {}
 
 }  // namespace
 
-TSK_IMG_INFO* OpenTskDiskImage(const TskFunctions& tsk, const DiskContext& disk, int fd) {
+TSK_IMG_INFO* OpenTskDiskImage(const TskFunctions& tsk, const DiskContext& disk,
+                               ParentChannel& parent) {
   auto* image = new TskDiskImage();
   image->tsk = &tsk;
   image->disk = &disk;
   image->session = disk.OpenReadSession();
-  image->fd = fd;
+  image->parent = &parent;
   return tsk.img_open_external(image, static_cast<TSK_OFF_T>(disk.size_bytes),
                                disk.logical_sector_size, ReadDisk, CloseDisk, DescribeDisk);
 }
