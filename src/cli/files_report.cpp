@@ -12,6 +12,7 @@
 #include "diskio/drive_catalogue.h"
 #include "diskmap/build_disk_map.h"
 #include "diskmap/disk_map_json.h"
+#include "files/child_job.h"
 #include "files/file_entry_text.h"
 #include "files/file_extraction.h"
 #include "files/file_listing.h"
@@ -238,12 +239,15 @@ class TextExtraction : public ExtractSink {
 }  // namespace
 
 int PrintFilesReport(const ReportOptions& options, std::ostream& out, std::ostream& err) {
+  // Started first: it loads the file-system library while the disk's tables are read.
+  std::shared_ptr<StartedChild> helper = StartFilesHelper();
   ChosenVolume chosen = ChooseVolume(options, "--files", *options.files, err);
   if (chosen.status != 0)
     return chosen.status;
   const std::string prefix = DriveLinePrefix(options.drive, chosen.disk->location);
   FileListRequest request;
   request.path = chosen.path;
+  request.started_child = std::move(helper);
   TextListing listing(*chosen.disk, out, err, prefix);
   const FileLevelOutcome outcome = ListFiles(*chosen.disk, chosen.start_lba, request, listing);
   out.flush();
@@ -253,6 +257,7 @@ int PrintFilesReport(const ReportOptions& options, std::ostream& out, std::ostre
 
 FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err) {
   FilesJson result;
+  std::shared_ptr<StartedChild> helper = StartFilesHelper();
   ChosenVolume chosen = ChooseVolume(options, "--files", *options.files, err);
   if (chosen.status != 0) {
     result.status = chosen.status;
@@ -262,6 +267,7 @@ FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err) {
   FileListRequest request;
   request.path = chosen.path;
   request.with_runs = true;
+  request.started_child = std::move(helper);
   JsonListing listing(err, prefix);
   const FileLevelOutcome outcome = ListFiles(*chosen.disk, chosen.start_lba, request, listing);
   const bool failed = ExplainOutcome(outcome, options.drive, prefix, err);
@@ -275,6 +281,7 @@ FilesJson ListFilesJson(const ReportOptions& options, std::ostream& err) {
 }
 
 int RunExtract(const ReportOptions& options, std::ostream& out, std::ostream& err) {
+  std::shared_ptr<StartedChild> helper = StartFilesHelper();
   ChosenVolume chosen = ChooseVolume(options, "--extract", *options.extract, err);
   if (chosen.status != 0)
     return chosen.status;
@@ -283,6 +290,7 @@ int RunExtract(const ReportOptions& options, std::ostream& out, std::ostream& er
   request.paths = {chosen.path};
   request.destination = *options.extract_to;
   request.include_deleted = options.deleted;
+  request.started_child = std::move(helper);
   TextExtraction copy(*chosen.disk, request.destination, out, err, prefix);
   const ExtractOutcome outcome = ExtractFiles(*chosen.disk, chosen.start_lba, request, copy);
   copy.ClearProgress();

@@ -47,9 +47,15 @@ ChildJob JobFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkReq
   return job;
 }
 
-ChildLaunch LaunchFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkRequest& walk) {
+std::shared_ptr<StartedChild> StartFilesHelper() {
+  return StartedChild::Start(FilesHelperPath());
+}
+
+ChildLaunch LaunchFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkRequest& walk,
+                      std::shared_ptr<StartedChild> started) {
   ChildLaunch launch;
   launch.program = FilesHelperPath();
+  launch.started = std::move(started);
   launch.job = JobFrames(disk, JobFor(disk, start_lba, walk));
   launch.disk = &disk;
   return launch;
@@ -171,13 +177,11 @@ std::optional<ReadRequest> ReadReadRequest(std::span<const uint8_t> payload) {
   return request;
 }
 
-std::string ReadReplyPayload(const RawReadResult& result, bool vanished,
-                             std::span<const uint8_t> bytes) {
+std::string ReadReplyStatus(const RawReadResult& result, bool vanished) {
   PayloadWriter out;
   out.U32(static_cast<uint32_t>(result.error_number));
   out.U8((result.open_failed ? kOpenFailed : 0) | (result.source_ended ? kSourceEnded : 0) |
          (vanished ? kVanished : 0));
-  out.Bytes(bytes.first(std::min<size_t>(bytes.size(), result.bytes_read)));
   return out.bytes();
 }
 

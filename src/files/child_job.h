@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,9 +36,15 @@ ChildJob JobFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkReq
 // frame), then the job.
 std::string JobFrames(const DiskContext& disk, const ChildJob& job);
 
-// The launch of bootlens-files for `walk` of the file system at `start_lba` of `disk`.
+// The launch of bootlens-files for `walk` of the file system at `start_lba` of `disk`, in
+// `started` when the caller started it ahead (StartFilesHelper).
 struct ChildLaunch;
-ChildLaunch LaunchFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkRequest& walk);
+class StartedChild;
+ChildLaunch LaunchFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkRequest& walk,
+                      std::shared_ptr<StartedChild> started);
+
+// Starts bootlens-files before its job is known: it loads its library meanwhile.
+std::shared_ptr<StartedChild> StartFilesHelper();
 
 std::string LimitsPayload(const FileIsolationLimits& limits);
 std::optional<FileIsolationLimits> ReadLimits(std::span<const uint8_t> payload);
@@ -65,8 +72,8 @@ struct ReadReply {
   std::span<const uint8_t> bytes;  // result.bytes_read of them
 };
 
-std::string ReadReplyPayload(const RawReadResult& result, bool vanished,
-                             std::span<const uint8_t> bytes);
+// The answer's status; the bytes read follow it in the frame.
+std::string ReadReplyStatus(const RawReadResult& result, bool vanished);
 std::optional<ReadReply> ReadReadReply(std::span<const uint8_t> payload);
 
 }  // namespace bootlens

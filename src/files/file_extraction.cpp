@@ -322,7 +322,7 @@ ExtractOutcome ExtractFiles(const DiskContext& disk, uint64_t start_lba,
   walk.include_deleted = request.include_deleted;
   CopyWriter writer(disk, start_lba, request, sink, outcome);
   const ChildEnd end = RunIsolated(
-      request.limits, "copy", LaunchFor(disk, start_lba, walk),
+      request.limits, "copy", LaunchFor(disk, start_lba, walk, request.started_child),
       [&](const FrameReader::Frame& frame) { return writer.OnFrame(frame); }, cancel);
   writer.Finish();
   outcome.cancelled = end.cancelled && !outcome.destination_full;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct ExtractRequest {
   std::string destination;       // an existing directory, not on the disk being read
   bool include_deleted = false;  // also deleted files whose content the library still finds
   FileIsolationLimits limits;
+  // bootlens-files started ahead (StartFilesHelper), or none: started when the work begins.
+  std::shared_ptr<StartedChild> started_child;
 };
 
 // Where a copy stands, for a progress line or bar.

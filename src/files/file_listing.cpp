@@ -45,7 +45,8 @@ FileLevelOutcome ListFiles(const DiskContext& disk, uint64_t start_lba,
     return true;
   };
   const ChildEnd end =
-      RunIsolated(request.limits, "listing", LaunchFor(disk, start_lba, walk), on_frame, cancel);
+      RunIsolated(request.limits, "listing",
+                  LaunchFor(disk, start_lba, walk, request.started_child), on_frame, cancel);
   outcome.cancelled = end.cancelled;
   outcome.stopped = end.stopped;
   if (!outcome.opened && outcome.open_error.empty())

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "files/file_records.h"
 
 namespace bootlens {
+
+class StartedChild;
 
 // The bounds of the child process the file-system library runs in: a damaged volume can make
 // it loop or allocate without end, and the parent must still answer.
@@ -25,6 +28,8 @@ struct FileListRequest {
   bool recursive = true;   // false: the entries of `path` only, for a view of one directory
   bool with_runs = false;  // each entry names the sectors of its content (FileEntry::runs)
   FileIsolationLimits limits;
+  // bootlens-files started ahead (StartFilesHelper), or none: started when the work begins.
+  std::shared_ptr<StartedChild> started_child;
 };
 
 // Receives the listing as it arrives, in the caller's thread; nothing is held for it.

@@ -182,14 +182,21 @@ std::optional<FileEntry> ReadEntry(PayloadReader& in) {
 }
 
 bool SendFrame(int fd, FrameType type, const std::string& payload) {
+  return SendFrame(fd, type,
+                   std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()), {});
+}
+
+bool SendFrame(int fd, FrameType type, std::span<const uint8_t> head,
+               std::span<const uint8_t> tail) {
   PayloadWriter header;
   header.U8(static_cast<uint8_t>(type));
-  header.U32(static_cast<uint32_t>(payload.size()));
-  iovec parts[2] = {{const_cast<char*>(header.bytes().data()), header.bytes().size()},
-                    {const_cast<char*>(payload.data()), payload.size()}};
-  size_t left = parts[0].iov_len + parts[1].iov_len;
+  header.U32(static_cast<uint32_t>(head.size() + tail.size()));
+  iovec parts[3] = {{const_cast<char*>(header.bytes().data()), header.bytes().size()},
+                    {const_cast<uint8_t*>(head.data()), head.size()},
+                    {const_cast<uint8_t*>(tail.data()), tail.size()}};
+  size_t left = parts[0].iov_len + parts[1].iov_len + parts[2].iov_len;
   iovec* part = parts;
-  int part_count = 2;
+  int part_count = 3;
   while (left > 0) {
     msghdr message{};
     message.msg_iov = part;

@@ -90,6 +90,10 @@ std::optional<FileEntry> ReadEntry(PayloadReader& in);
 
 // Writes one frame to `fd` whole; false when the other side has gone (never SIGPIPE).
 bool SendFrame(int fd, FrameType type, const std::string& payload);
+// The same with the payload in two pieces, sent without joining them (a read's answer: its
+// status, then the bytes as they were read).
+bool SendFrame(int fd, FrameType type, std::span<const uint8_t> head,
+               std::span<const uint8_t> tail);
 
 // Collects the bytes of the pipe and cuts them into frames.
 class FrameReader {

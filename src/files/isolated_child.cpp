@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +17,10 @@
 
 #include "files/child_job.h"
 #include "files/read_server.h"
-
-extern char** environ;
+#include "files/started_child.h"
 
 namespace bootlens {
 namespace {
-
-constexpr int kChildFd = 3;
 
 // Writes bytes already cut into frames.
 void SendAll(int fd, const std::string& bytes) {
@@ -78,70 +74,21 @@ std::string EndReason(int status, const FileIsolationLimits& limits) {
   return "the file-system process ended early";
 }
 
-// Starts the program with `socket` as its descriptor 3, its output to /dev/null and its
-// errors to ours; the pid, or the errno of the failure.
-pid_t StartChild(const ChildLaunch& launch, int socket, int& error_number) {
-  // Descriptor 3 must not keep its close-on-exec flag, which a dup2 onto itself would.
-  int source = socket;
-  if (socket == kChildFd)
-    source = fcntl(socket, F_DUPFD_CLOEXEC, kChildFd + 1);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, source, kChildFd);
-  // Signals as a new program expects them, whatever this thread blocks or ignores.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal_number : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGXCPU})
-    sigaddset(&defaults, signal_number);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> words = {launch.program};
-  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  error_number =
-      posix_spawn(&child, launch.program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (source != socket)
-    close(source);
-  return error_number == 0 ? child : -1;
-}
-
 }  // namespace
 
 ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activity,
-                     const ChildLaunch& launch,
+                     ChildLaunch launch,
                      const std::function<bool(const FrameReader::Frame&)>& on_frame,
                      const std::atomic<bool>* cancel) {
   ChildEnd end;
-  int socket_fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket_fds) != 0) {
-    end.stopped =
-        activity + " stopped: no socket to a child process (" + std::strerror(errno) + ")";
+  const std::shared_ptr<StartedChild> started =
+      launch.started ? launch.started : StartedChild::Start(launch.program, launch.arguments);
+  if (!started->started()) {
+    end.stopped = activity + " stopped: " + started->failure();
     return end;
   }
-  int spawn_error = 0;
-  const pid_t child = StartChild(launch, socket_fds[1], spawn_error);
-  close(socket_fds[1]);
-  if (child < 0) {
-    close(socket_fds[0]);
-    end.stopped = activity + " stopped: " + launch.program + " could not be started (" +
-                  std::strerror(spawn_error) + ")";
-    return end;
-  }
-  const int fd = socket_fds[0];
+  const pid_t child = started->pid();
+  const int fd = started->fd();
   // The child reads all of this before it sends anything; a child that ended early shows as
   // such below.
   if (SendFrame(fd, FrameType::kLimits, LimitsPayload(limits)) && !launch.job.empty())
@@ -191,14 +138,10 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
     while (auto frame = reader.Next()) {
       last_progress = Clock::now();
       if (frame->type == FrameType::kReadRequest) {
-        std::optional<std::string> reply;
-        if (server)
-          reply = server->Answer(frame->payload);
-        if (!reply) {
+        if (!server || !server->Answer(frame->payload, fd)) {
           malformed = true;
           break;
         }
-        SendFrame(fd, FrameType::kReadReply, *reply);
         continue;
       }
       if (frame->type == FrameType::kDone)
@@ -218,10 +161,7 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
       break;
     }
   }
-  close(fd);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = started->Reap();
   if (!end.finished && !end.stopped && !end.cancelled)
     end.stopped = activity + " stopped: " + EndReason(status, limits);
   if (end.finished && !(WIFEXITED(status) && WEXITSTATUS(status) == 0) && !child_killed)

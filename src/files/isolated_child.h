@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "files/file_listing.h"
 #include "files/file_stream.h"
+#include "files/started_child.h"
 
 namespace bootlens {
 
@@ -27,6 +29,8 @@ struct ChildLaunch {
   std::vector<std::string> arguments;  // after the program's own name
   std::string job;                     // frames sent after the limits (child_job.h)
   const DiskContext* disk = nullptr;   // answers the child's kReadRequest frames
+  // The program already started (StartedChild::Start), or none: started here.
+  std::shared_ptr<StartedChild> started;
 };
 
 // Starts launch.program with one end of a socket as file descriptor 3, sends it `limits` (a
@@ -37,7 +41,7 @@ struct ChildLaunch {
 // `activity` starts the stop message ("listing", "copy"). The program is started, not forked
 // from this process: whatever locks this process's other threads hold, the child has its own.
 ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activity,
-                     const ChildLaunch& launch,
+                     ChildLaunch launch,
                      const std::function<bool(const FrameReader::Frame&)>& on_frame,
                      const std::atomic<bool>* cancel);
 

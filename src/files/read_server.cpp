@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "files/read_server.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/child_job.h"
 
 namespace bootlens {
 
-std::optional<std::string> ReadServer::Answer(std::span<const uint8_t> payload) {
+bool ReadServer::Answer(std::span<const uint8_t> payload, int fd) {
   const std::optional<ReadRequest> request = ReadReadRequest(payload);
   if (!request)
-    return std::nullopt;
+    return false;
   buffer_.resize(request->length);
   RawReadResult result;
   if (disk_.source == nullptr) {
@@ -26,7 +27,12 @@ std::optional<std::string> ReadServer::Answer(std::span<const uint8_t> payload) 
   }
   const bool vanished =
       result.error_number != 0 && disk_.source != nullptr && disk_.source->Vanished();
-  return ReadReplyPayload(result, vanished, buffer_);
+  const std::string status = ReadReplyStatus(result, vanished);
+  SendFrame(
+      fd, FrameType::kReadReply,
+      std::span(reinterpret_cast<const uint8_t*>(status.data()), status.size()),
+      std::span<const uint8_t>(buffer_).first(std::min<size_t>(buffer_.size(), result.bytes_read)));
+  return true;
 }
 
 }  // namespace bootlens

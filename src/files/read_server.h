@@ -17,8 +17,9 @@ class ReadServer {
  public:
   explicit ReadServer(const DiskContext& disk) : disk_(disk) {}
 
-  // The kReadReply payload for a kReadRequest payload; nullopt when the request is malformed.
-  std::optional<std::string> Answer(std::span<const uint8_t> request);
+  // Answers a kReadRequest payload with a kReadReply frame on `fd`; false when the request is
+  // malformed.
+  bool Answer(std::span<const uint8_t> request, int fd);
 
  private:
   const DiskContext& disk_;

@@ -11,12 +11,16 @@
 #include "files/child/child_limits.h"
 #include "files/child/parent_channel.h"
 #include "files/child/parent_read_source.h"
+#include "files/child/tsk_library.h"
 #include "files/child/volume_walk.h"
 #include "files/isolated_child.h"
 
 int main() {
   using namespace bootlens;
   signal(SIGPIPE, SIG_IGN);
+  // The library first: its parent starts this program before it has read the disk's tables,
+  // and loading the library and its dependencies takes longer than that.
+  Tsk();
   ParentChannel parent(kChildSocketFd);
   if (!ReceiveAndApplyLimits(parent))
     return kChildPipeClosed;

@@ -103,7 +103,7 @@ class VolumeWalker {
       return;
     }
     const uint64_t offset = start_lba_ * disk_.logical_sector_size;
-    fs_ = tsk_.fs_open_img(image, static_cast<TSK_OFF_T>(offset), TSK_FS_TYPE_DETECT);
+    fs_ = OpenFileSystem(image, static_cast<TSK_OFF_T>(offset));
     if (fs_ == nullptr) {
       Send(FrameType::kOpenFailed, Text(TakeTskError(tsk_)));
       return;
@@ -122,6 +122,20 @@ class VolumeWalker {
   }
 
  private:
+  // The common families one at a time, then the library's detection of every type: it opens
+  // each type it knows to rule out a second match, and YAFFS2's test alone reads megabytes
+  // of a volume that is plainly NTFS or ext4.
+  TSK_FS_INFO* OpenFileSystem(TSK_IMG_INFO* image, TSK_OFF_T offset) {
+    for (const TSK_FS_TYPE_ENUM family :
+         {TSK_FS_TYPE_NTFS_DETECT, TSK_FS_TYPE_FAT_DETECT, TSK_FS_TYPE_EXT_DETECT,
+          TSK_FS_TYPE_HFS_DETECT, TSK_FS_TYPE_ISO9660_DETECT}) {
+      if (TSK_FS_INFO* fs = tsk_.fs_open_img(image, offset, family))
+        return fs;
+      tsk_.error_reset();
+    }
+    return tsk_.fs_open_img(image, offset, TSK_FS_TYPE_DETECT);
+  }
+
   static std::string Text(const std::string& text) {
     PayloadWriter out;
     out.Text(text);
