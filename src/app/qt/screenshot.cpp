@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -63,6 +64,19 @@ void ShowPage(MainWindow& window, ScreenshotPage page) {
   }
 }
 
+// The window as it was last painted. On the offscreen platform that picture is the window's
+// backing store, already drawn when the window was shown: copying it spares painting every
+// widget a second time, which QWidget::grab does. Updates still pending are painted first.
+QPixmap PaintedPicture(QWidget& window) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen") && window.screen() != nullptr) {
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    QPixmap stored = window.screen()->grabWindow(window.winId());
+    if (stored.deviceIndependentSize() == QSizeF(window.size()))
+      return stored;
+  }
+  return window.grab();
+}
+
 }  // namespace
 
 const char* ScreenshotFormat(const std::string& file) {
@@ -105,7 +119,7 @@ std::string SaveScreenshot(MainWindow& window, const WindowOptions& options) {
   QApplication::processEvents();
 
   // The picture's format follows the file's suffix (.bmp, .ppm, .jpg, ...), PNG otherwise.
-  const QPixmap picture = window.grab();
+  const QPixmap picture = PaintedPicture(window);
   if (!picture.save(QString::fromStdString(options.screenshot),
                     ScreenshotFormat(options.screenshot))) {
     return "cannot write the picture to '" + options.screenshot + "'";
