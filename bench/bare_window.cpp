@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
   window.setFixedSize(bootlens::MainWindow::kClientWidth, bootlens::MainWindow::kClientHeight);
   window.setFont(bootlens::ControlFont(12));
   auto* tabs = new QTabWidget;
-  for (const char* caption : {"Main Page", "Master Boot Record", "Partition Boot Record",
-                              "SmartReport", "Disk Map", "Sectors", "Search", "Boot", "About"}) {
+  for (const char* caption :
+       {"Main Page", "Master Boot Record", "Partition Boot Record", "SmartReport", "Disk Map",
+        "Sectors", "Search", "Files", "Boot", "About"}) {
     tabs->addTab(new QWidget, QString::fromLatin1(caption));
   }
   auto* box = new QVBoxLayout(&window);
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
 
   window.show();
   QApplication::processEvents();
-  return window.grab().save(QString::fromLocal8Bit(argv[1]), bootlens::ScreenshotFormat(argv[1]))
+  return bootlens::PaintedPicture(window).save(QString::fromLocal8Bit(argv[1]),
+                                               bootlens::ScreenshotFormat(argv[1]))
              ? 0
              : 1;
 }

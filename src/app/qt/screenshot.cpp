@@ -64,6 +64,8 @@ void ShowPage(MainWindow& window, ScreenshotPage page) {
   }
 }
 
+}  // namespace
+
 // The window as it was last painted. On the offscreen platform that picture is the window's
 // backing store, already drawn when the window was shown: copying it spares painting every
 // widget a second time, which QWidget::grab does. Updates still pending are painted first.
@@ -76,8 +78,6 @@ QPixmap PaintedPicture(QWidget& window) {
   }
   return window.grab();
 }
-
-}  // namespace
 
 const char* ScreenshotFormat(const std::string& file) {
   const QString suffix = QFileInfo(QString::fromStdString(file)).suffix().toLower();
