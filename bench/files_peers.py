@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: Apache-2.0
 """Listing and copying files (bootlens-report --files, --extract) beside The Sleuth Kit's own
 `fls -r` and `tsk_recover -a`, on a disk of four volumes (FAT32, NTFS, ext4, exFAT) that the
-real tools filled with the same tree of a few hundred files; and the copy of one large file
-beside `cat` of it from a read-only mount of the same volume.
+real tools filled with the same tree of a few hundred files; and the copy of a large file
+beside `cat` of it from a read-only mount of the same volume: the tree's 48 MiB one, and one
+of 512 MiB alone on an ext4 volume of its own.
 
 The volumes are made in sparse files by mkfs.vfat and mtools, mkntfs and ntfs-3g, mke2fs -d,
 mkfs.exfat and exfat-fuse (through a loop device), then placed into one partitioned image.
@@ -20,6 +21,7 @@ PATH = os.environ.get("PATH", "") + ":/usr/sbin:/sbin"
 ENV = {**os.environ, "PATH": PATH}
 VOLUME_MIB = 96
 LARGE_MIB = 48
+HUGE_MIB = 512
 
 
 def sh(command, check=True):
@@ -198,3 +200,30 @@ def run(report, runs):
                 sh(f"umount '{mount}'", check=False)
         else:
             print("  large file beside cat: no read-only loop mount of the ext4 volume here")
+
+        # A file large enough that the start of both programs no longer counts.
+        huge_tree = os.path.join(folder, "huge")
+        os.makedirs(huge_tree)
+        with open(os.path.join(huge_tree, "huge.bin"), "wb") as out:
+            for _ in range(HUGE_MIB):
+                out.write(os.urandom(MIB))
+        huge_image = os.path.join(folder, "huge.img")
+        with open(huge_image, "wb") as out:
+            out.truncate((HUGE_MIB + 128) * MIB)
+        sh(f"mke2fs -q -t ext4 -d '{huge_tree}' -F '{huge_image}'")
+        shutil.rmtree(huge_tree)
+        if sh(f"mount -o ro,loop '{huge_image}' '{mount}'", check=False) == 0:
+            try:
+                sh(f"cat '{huge_image}' '{mount}/huge.bin' > /dev/null")  # both in the page cache
+                side_by_side(f"ext4: copy a {HUGE_MIB} MiB file (page cache warm)", [
+                    ("bootlens-report --extract 0:/huge.bin",
+                     [report, "--extract", "0:/huge.bin", "--to", out_ours, huge_image],
+                     fresh(out_ours)),
+                    ("cat of it from a read-only mount",
+                     ["sh", "-c", f"cat '{mount}/huge.bin' > '{out_peer}/huge.bin'"],
+                     fresh(out_peer)),
+                ], max(5, runs // 2))
+            finally:
+                sh(f"umount '{mount}'", check=False)
+        else:
+            print("  huge file beside cat: no read-only loop mount here")

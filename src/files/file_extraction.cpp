@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "diskio/system_error.h"
+#include "files/aligned_buffer.h"
 #include "files/child_job.h"
 #include "files/child_results.h"
 #include "files/destination_guard.h"
@@ -196,8 +197,9 @@ class CopyWriter {
         const uint64_t last = (byte + piece - 1) / sector_size;
         const uint64_t lead = byte % sector_size;
         // Whole sectors, so that a failing one is retried alone and named.
-        buffer_.resize(static_cast<size_t>((last - first + 1) * sector_size));
-        const RawReadResult read = disk_.ReadSectors(*session_, first, buffer_);
+        const std::span<uint8_t> buffer =
+            buffer_.Bytes(static_cast<size_t>((last - first + 1) * sector_size));
+        const RawReadResult read = disk_.ReadSectors(*session_, first, buffer);
         NoteSectors(first, last - first + 1);
         if (read.error_number != 0) {
           uint64_t lost = 0;
@@ -206,14 +208,14 @@ class CopyWriter {
           if (lost == 0) {
             // Failed without a sector to name (the disk ended, or went away): nothing past
             // what was read is data.
-            const size_t good = std::min<size_t>(read.bytes_read, buffer_.size());
-            std::fill(buffer_.begin() + static_cast<ptrdiff_t>(good), buffer_.end(), 0);
-            lost = buffer_.size() - good;
+            const size_t good = std::min<size_t>(read.bytes_read, buffer.size());
+            std::fill(buffer.begin() + static_cast<ptrdiff_t>(good), buffer.end(), 0);
+            lost = buffer.size() - good;
           }
           copied_missing_ += lost;
         }
         if (!WriteAt(extent.file_offset + done,
-                     std::span<const uint8_t>(buffer_).subspan(static_cast<size_t>(lead), piece)))
+                     std::span<const uint8_t>(buffer).subspan(static_cast<size_t>(lead), piece)))
           return false;
         done += piece;
       }
@@ -303,7 +305,7 @@ class CopyWriter {
   std::vector<SectorRun> copied_sectors_;
   uint64_t copied_missing_ = 0;
   std::unique_ptr<ReadSession> session_;
-  std::vector<uint8_t> buffer_;
+  AlignedBuffer buffer_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diskio/disk_context.h"
+#include "files/aligned_buffer.h"
 
 namespace bootlens {
 
@@ -25,7 +26,7 @@ class ReadServer {
   const DiskContext& disk_;
   std::unique_ptr<ReadSession> session_;
   std::unique_ptr<ReadSession> uncached_;
-  std::vector<uint8_t> buffer_;
+  AlignedBuffer buffer_;
 };
 
 }  // namespace bootlens
