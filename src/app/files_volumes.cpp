@@ -32,6 +32,14 @@ std::string FileSystemText(const std::string& type, const std::string& version,
 
 std::vector<FilesVolume> FilesVolumes(const DiskMap& map, const std::vector<ScanFind>& finds) {
   std::vector<FilesVolume> volumes;
+  // A disk without a table whose sector 0 starts a file system (a stick formatted whole).
+  if (const std::optional<FileSystemInfo>& whole = map.sector_zero_filesystem;
+      whole && HoldsFiles(whole->type)) {
+    volumes.push_back({"disk", 0,
+                       "disk: sector 0, " +
+                           FileSystemText(whole->type, whole->version, whole->label) + ", " +
+                           IecSize(map.sector_count * map.logical_sector_size)});
+  }
   for (const MapPartition& p : map.partitions) {
     if (!p.filesystem || !HoldsFiles(p.filesystem->type))
       continue;
@@ -41,6 +49,21 @@ std::vector<FilesVolume> FilesVolumes(const DiskMap& map, const std::vector<Scan
          name + ": sector " + std::to_string(p.start) + ", " +
              FileSystemText(p.filesystem->type, p.filesystem->version, p.filesystem->label) + ", " +
              IecSize(p.size * map.logical_sector_size)});
+  }
+  // What the map found in its gaps, behind no table entry.
+  for (size_t i = 0; i < map.lost_volumes.size(); ++i) {
+    const LostVolume& lost = map.lost_volumes[i];
+    const bool found_again = std::any_of(finds.begin(), finds.end(),
+                                         [&](const ScanFind& f) { return f.start == lost.start; });
+    if (lost.extended_boot_records > 0 || !HoldsFiles(lost.filesystem.type) || found_again)
+      continue;
+    const std::string name = "lost " + std::to_string(i + 1);
+    std::string text =
+        name + ": sector " + std::to_string(lost.start) + ", " +
+        FileSystemText(lost.filesystem.type, lost.filesystem.version, lost.filesystem.label);
+    if (lost.sectors)
+      text += ", " + IecSize(*lost.sectors * map.logical_sector_size);
+    volumes.push_back({name, lost.start, text + " (in no table)"});
   }
   for (size_t i = 0; i < finds.size(); ++i) {
     const ScanFind& f = finds[i];

@@ -18,8 +18,11 @@ struct FilesVolume {
   std::string text;  // the chooser's line: name, start, file system and size
 };
 
-// The partitions of `map` that hold a file system, in the map's order, then the finds of the
-// last search of the same disk (`finds`, numbered from 1 as the Search tab numbers them).
+// A file system that fills a disk without a table ("disk"), the partitions of `map` that
+// hold a file system, in the map's order, the lost volumes the map found in its gaps ("lost
+// N", numbered as the map lists them; one the search found too is offered as its find), then
+// the finds of the last search of the same disk
+// (`finds`, numbered from 1 as the Search tab numbers them).
 // Swap space, encrypted and RAID or LVM members hold no files and are left out.
 std::vector<FilesVolume> FilesVolumes(const DiskMap& map, const std::vector<ScanFind>& finds);
 

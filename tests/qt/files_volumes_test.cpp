@@ -57,6 +57,38 @@ class FilesVolumesTest : public QObject {
     QVERIFY(!QString::fromStdString(volumes[2].text).contains(QStringLiteral("in no table")));
   }
 
+  void offersAWholeDiskVolumeAndTheMapsLostVolumes() {
+    DiskMap map;
+    map.sector_count = 2048;
+    map.sector_zero_filesystem = FileSystemInfo{};
+    map.sector_zero_filesystem->type = "vfat";
+    map.sector_zero_filesystem->label = "STICK";
+    LostVolume ext4;
+    ext4.start = 4096;
+    ext4.sectors = 2048;
+    ext4.filesystem.type = "ext4";
+    LostVolume chain;  // a lost extended chain holds no files of its own
+    chain.start = 8192;
+    chain.extended_boot_records = 3;
+    LostVolume swap;
+    swap.start = 16384;
+    swap.filesystem.type = "swap";
+    LostVolume found_again;  // the search's find stands for it
+    found_again.start = 32768;
+    found_again.filesystem.type = "ntfs";
+    map.lost_volumes = {ext4, chain, swap, found_again};
+    const std::vector<FilesVolume> volumes =
+        FilesVolumes(map, {Find(32768, "ntfs", TableCover::kNone)});
+    QStringList lines;
+    for (const FilesVolume& v : volumes)
+      lines << QString::fromStdString(v.name) + "@" + QString::number(v.start) + ": " +
+                   QString::fromStdString(v.text);
+    QCOMPARE(lines,
+             (QStringList{"disk@0: disk: sector 0, vfat \"STICK\", 1.0 MiB",
+                          "lost 1@4096: lost 1: sector 4096, ext4, 1.0 MiB (in no table)",
+                          "find 1@32768: find 1: sector 32768, ntfs, 2.0 MiB (in no table)"}));
+  }
+
   void readsTheStartAsSectorDoesAndBoundsIt() {
     DiskMap map;
     map.sector_count = 10000;
