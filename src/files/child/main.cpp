@@ -15,7 +15,9 @@
 #include "files/child/volume_walk.h"
 #include "files/isolated_child.h"
 
-int main() {
+namespace {
+
+int Run() {
   using namespace bootlens;
   signal(SIGPIPE, SIG_IGN);
   // The library first: its parent starts this program before it has read the disk's tables,
@@ -50,4 +52,13 @@ int main() {
     parent.Flush();  // what was listed before the limit still reaches the parent
     return kChildOutOfMemory;
   }
+}
+
+}  // namespace
+
+// The library's structures live until the process ends; it ends here without tearing them
+// down one by one (and without a leak check reporting them).
+int main() {
+  const int status = Run();
+  _exit(status);
 }
