@@ -43,12 +43,12 @@ struct Collected : FileListSink, ExtractSink {
   std::vector<std::string> messages;
 };
 
-// A FAT32 volume with /dir/inner.txt and a 64 KiB /data.bin.
-std::vector<uint8_t> SmallVolume() {
+// A FAT32 volume with /dir/inner.txt and /data.bin (64 KiB unless asked otherwise).
+std::vector<uint8_t> SmallVolume(size_t data_bytes = 64 << 10) {
   test::TempDir dir;
   fs::create_directories(dir.path() / "dir");
   std::ofstream(dir.path() / "dir" / "inner.txt") << "inner";
-  std::string data(64 << 10, 'd');
+  std::string data(data_bytes, 'd');
   std::ofstream(dir.path() / "data.bin") << data;
   const std::string image = (dir.path() / "fat.img").string();
   EXPECT_EQ(
@@ -134,6 +134,32 @@ TEST(FilesLedger, AVolumeThatDoesNotOpenIsNamed) {
       << outcome.open_error;
   EXPECT_GT(outcome.open_error.size(),
             std::string("/dev/zeros: no file system opened at sector 64: ").size());
+}
+
+// A cancel during a large file stops the copy within it, not after it: what was written stays,
+// counted as damaged and said.
+TEST(FilesLedger, ACancelStopsTheCopyWithinALargeFile) {
+  const std::vector<uint8_t> bytes = SmallVolume(16 << 20);
+  const DiskContext disk = test::ContextOf(std::make_shared<ScriptedDriveSource>(bytes));
+  struct CancelOnFirstBytes : Collected {
+    std::atomic<bool> cancel{false};
+    void OnProgress(const ExtractProgress& progress) override {
+      if (progress.bytes_done > 0)
+        cancel = true;
+    }
+  } sink;
+  test::TempDir out;
+  ExtractRequest request;
+  request.destination = out.path();
+  request.paths = {"/data.bin"};
+  const ExtractOutcome outcome = ExtractFiles(disk, 0, request, sink, &sink.cancel);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.files_written, 0u);
+  EXPECT_EQ(outcome.files_damaged, 1u);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].find("/data.bin: copy cut short"), std::string::npos)
+      << sink.messages[0];
+  EXPECT_LT(fs::file_size(out.path() / "data.bin"), 16u << 20);
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ constexpr size_t kCopyPiece = 1 << 20;
 class CopyWriter {
  public:
   CopyWriter(const DiskContext& disk, uint64_t start_lba, const ExtractRequest& request,
-             ExtractSink& sink, ExtractOutcome& outcome)
+             ExtractSink& sink, ExtractOutcome& outcome, const std::atomic<bool>* cancel)
       : disk_(disk),
+        cancel_(cancel),
         start_lba_(start_lba),
         request_(request),
         sink_(sink),
@@ -191,6 +192,8 @@ class CopyWriter {
         continue;
       const uint64_t length = std::min(extent.length, current_.size - extent.file_offset);
       for (uint64_t done = 0; done < length && current_fd_ >= 0;) {
+        if (cancel_ != nullptr && cancel_->load())
+          return false;  // a large file is many pieces: the copy stops within one
         const uint64_t byte = extent.disk_byte + done;
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, length - done));
         const uint64_t first = byte / sector_size;
@@ -291,6 +294,7 @@ class CopyWriter {
   }
 
   const DiskContext& disk_;
+  const std::atomic<bool>* cancel_;
   uint64_t start_lba_;
   const ExtractRequest& request_;
   ExtractSink& sink_;
@@ -322,7 +326,7 @@ ExtractOutcome ExtractFiles(const DiskContext& disk, uint64_t start_lba,
   walk.recursive = true;
   walk.copy_content = true;
   walk.include_deleted = request.include_deleted;
-  CopyWriter writer(disk, start_lba, request, sink, outcome);
+  CopyWriter writer(disk, start_lba, request, sink, outcome, cancel);
   const ChildEnd end = RunIsolated(
       request.limits, "copy", LaunchFor(disk, start_lba, walk, request.started_child),
       [&](const FrameReader::Frame& frame) { return writer.OnFrame(frame); }, cancel);

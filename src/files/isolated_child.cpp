@@ -132,7 +132,7 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
     if (count < 0 && errno == EINTR)
       continue;
     if (count <= 0)
-      break;  // the child closed the pipe: it ended
+      break;  // the child closed its socket: it ended
     reader.Append(std::span(chunk.data(), static_cast<size_t>(count)));
     bool keep_going = true;
     while (auto frame = reader.Next()) {
@@ -150,6 +150,8 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
         keep_going = false;
         break;
       }
+      // The time a frame took here (a copy of a large file) is not the child's silence.
+      last_progress = Clock::now();
     }
     if (reader.broken() || malformed) {
       stop_child("the file-system process sent a malformed record");
