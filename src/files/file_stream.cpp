@@ -12,13 +12,17 @@
 namespace bootlens {
 
 void PayloadWriter::U32(uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    U8(static_cast<uint8_t>(value >> shift));
+  char bytes[4];
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = static_cast<char>(value >> (8 * i));
+  bytes_.append(bytes, sizeof bytes);
 }
 
 void PayloadWriter::U64(uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8)
-    U8(static_cast<uint8_t>(value >> shift));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = static_cast<char>(value >> (8 * i));
+  bytes_.append(bytes, sizeof bytes);
 }
 
 void PayloadWriter::Text(const std::string& text) {

@@ -135,18 +135,23 @@ ChildEnd RunIsolated(const FileIsolationLimits& limits, const std::string& activ
       break;  // the child closed its socket: it ended
     reader.Append(std::span(chunk.data(), static_cast<size_t>(count)));
     bool keep_going = true;
-    while (auto frame = reader.Next()) {
+    std::vector<FrameReader::Frame> frames;
+    while (auto frame = reader.Next())
+      frames.push_back(std::move(*frame));
+    if (!frames.empty())
       last_progress = Clock::now();
-      if (frame->type == FrameType::kReadRequest) {
-        if (!server || !server->Answer(frame->payload, fd)) {
-          malformed = true;
-          break;
-        }
+    // The child waits for the answer to its read: it goes out before the frames that came
+    // ahead of the request are handled, so that the child goes on meanwhile.
+    for (const FrameReader::Frame& frame : frames) {
+      if (frame.type == FrameType::kReadRequest && (!server || !server->Answer(frame.payload, fd)))
+        malformed = true;
+    }
+    for (const FrameReader::Frame& frame : frames) {
+      if (malformed || frame.type == FrameType::kReadRequest)
         continue;
-      }
-      if (frame->type == FrameType::kDone)
+      if (frame.type == FrameType::kDone)
         end.finished = true;
-      if (!on_frame(*frame)) {
+      if (!on_frame(frame)) {
         keep_going = false;
         break;
       }

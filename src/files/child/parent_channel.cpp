@@ -16,13 +16,15 @@ constexpr auto kGatherTime = std::chrono::milliseconds(50);
 }  // namespace
 
 bool ParentChannel::Send(FrameType type, const std::string& payload) {
-  PayloadWriter header;
-  header.U8(static_cast<uint8_t>(type));
-  header.U32(static_cast<uint32_t>(payload.size()));
-  pending_ += header.bytes();
+  const auto length = static_cast<uint32_t>(payload.size());
+  const char header[5] = {static_cast<char>(type), static_cast<char>(length),
+                          static_cast<char>(length >> 8), static_cast<char>(length >> 16),
+                          static_cast<char>(length >> 24)};
+  pending_.append(header, sizeof header);
   pending_ += payload;
+  // The clock is asked every few frames only: a listing sends a million of them.
   if (pending_.size() >= kGatherBytes ||
-      std::chrono::steady_clock::now() - last_flush_ >= kGatherTime)
+      (++since_clock_ % 64 == 0 && std::chrono::steady_clock::now() - last_flush_ >= kGatherTime))
     return Flush();
   return true;
 }

@@ -33,6 +33,7 @@ class ParentChannel {
   FrameReader reader_;
   std::vector<uint8_t> chunk_;  // kept: a listing receives hundreds of answers
   std::string pending_;
+  uint32_t since_clock_ = 0;
   std::chrono::steady_clock::time_point last_flush_ = std::chrono::steady_clock::now();
 };
 
