@@ -155,6 +155,30 @@ def side_by_side(title, commands, runs):
     return times
 
 
+def copy_beside_cat(report, title, image, mount_options, where, name, mount, out_ours, out_peer,
+                    runs):
+    """`--extract WHERE:/NAME` beside cat of NAME from a read-only loop mount of the volume,
+    with the image and the file both in the page cache."""
+    options = ",".join(o for o in ("ro,loop", mount_options) if o)
+    if sh(f"mount -o {options} '{image}' '{mount}'", check=False) != 0:
+        print(f"  {title}: no read-only loop mount here")
+        return
+
+    def fresh(path):
+        return lambda: (shutil.rmtree(path, ignore_errors=True), os.makedirs(path))
+
+    try:
+        sh(f"cat '{image}' '{mount}/{name}' > /dev/null")
+        side_by_side(title, [
+            (f"bootlens-report --extract {where}:/{name}",
+             [report, "--extract", f"{where}:/{name}", "--to", out_ours, image], fresh(out_ours)),
+            ("cat of it from a read-only mount",
+             ["sh", "-c", f"cat '{mount}/{name}' > '{out_peer}/{name}'"], fresh(out_peer)),
+        ], max(5, runs // 2))
+    finally:
+        sh(f"umount '{mount}'", check=False)
+
+
 def run(report, runs):
     if not all(shutil.which(t, path=PATH) for t in ("fls", "tsk_recover", "mcopy", "mke2fs")):
         print("Files beside fls and tsk_recover: sleuthkit, mtools or e2fsprogs is missing")
@@ -183,23 +207,12 @@ def run(report, runs):
                   f"{count_files(out_peer)}, written by the tools {count_files(tree)}")
 
         # One large file, bounded by the disk: beside cat of it from a read-only mount.
-        ext4 = [v for v in volumes if v[0] == "ext4"]
         mount = os.path.join(folder, "mnt")
-        if ext4 and sh(f"mount -o ro,loop,offset={ext4[0][2] * 512},sizelimit={VOLUME_MIB * MIB}"
-                       f" '{image}' '{mount}'", check=False) == 0:
-            try:
-                side_by_side(f"ext4: copy the {LARGE_MIB} MiB file (page cache warm)", [
-                    ("bootlens-report --extract p3:/large.bin",
-                     [report, "--extract", f"p{ext4[0][1]}:/large.bin", "--to", out_ours, image],
-                     fresh(out_ours)),
-                    ("cat of it from a read-only mount",
-                     ["sh", "-c", f"cat '{mount}/large.bin' > '{out_peer}/large.bin'"],
-                     fresh(out_peer)),
-                ], max(5, runs // 2))
-            finally:
-                sh(f"umount '{mount}'", check=False)
-        else:
-            print("  large file beside cat: no read-only loop mount of the ext4 volume here")
+        ext4 = [v for v in volumes if v[0] == "ext4"]
+        if ext4:
+            copy_beside_cat(report, f"ext4: copy the {LARGE_MIB} MiB file (page cache warm)",
+                            image, f"offset={ext4[0][2] * 512},sizelimit={VOLUME_MIB * MIB}",
+                            f"p{ext4[0][1]}", "large.bin", mount, out_ours, out_peer, runs)
 
         # A file large enough that the start of both programs no longer counts.
         huge_tree = os.path.join(folder, "huge")
@@ -212,18 +225,5 @@ def run(report, runs):
             out.truncate((HUGE_MIB + 128) * MIB)
         sh(f"mke2fs -q -t ext4 -d '{huge_tree}' -F '{huge_image}'")
         shutil.rmtree(huge_tree)
-        if sh(f"mount -o ro,loop '{huge_image}' '{mount}'", check=False) == 0:
-            try:
-                sh(f"cat '{huge_image}' '{mount}/huge.bin' > /dev/null")  # both in the page cache
-                side_by_side(f"ext4: copy a {HUGE_MIB} MiB file (page cache warm)", [
-                    ("bootlens-report --extract 0:/huge.bin",
-                     [report, "--extract", "0:/huge.bin", "--to", out_ours, huge_image],
-                     fresh(out_ours)),
-                    ("cat of it from a read-only mount",
-                     ["sh", "-c", f"cat '{mount}/huge.bin' > '{out_peer}/huge.bin'"],
-                     fresh(out_peer)),
-                ], max(5, runs // 2))
-            finally:
-                sh(f"umount '{mount}'", check=False)
-        else:
-            print("  huge file beside cat: no read-only loop mount here")
+        copy_beside_cat(report, f"ext4: copy a {HUGE_MIB} MiB file (page cache warm)", huge_image,
+                        "", "0", "huge.bin", mount, out_ours, out_peer, runs)
