@@ -9,9 +9,8 @@
 namespace bootlens {
 namespace {
 
-// Bytes of one known run in a kKnownUnreadable frame.
-constexpr size_t kRangeBytes = 20;
-constexpr size_t kRangesPerFrame = (kMaxFramePayload - 8) / kRangeBytes;
+// Known runs in one kKnownUnreadable frame (20 bytes each).
+constexpr size_t kRangesPerFrame = (kMaxFramePayload - 8) / 20;
 
 // Paths a job may name, and their length: the caller's own, but the child trusts nothing.
 constexpr uint32_t kMaxJobPaths = 1u << 16;
@@ -25,10 +24,8 @@ enum WalkFlags : uint8_t {
 };
 
 std::string Framed(FrameType type, const std::string& payload) {
-  PayloadWriter header;
-  header.U8(static_cast<uint8_t>(type));
-  header.U32(static_cast<uint32_t>(payload.size()));
-  return header.bytes() + payload;
+  const std::array<char, 5> header = FrameHeader(type, static_cast<uint32_t>(payload.size()));
+  return std::string(header.begin(), header.end()) + payload;
 }
 
 }  // namespace
@@ -54,8 +51,10 @@ std::shared_ptr<StartedChild> StartFilesHelper() {
 ChildLaunch LaunchFor(const DiskContext& disk, uint64_t start_lba, const VolumeWalkRequest& walk,
                       std::shared_ptr<StartedChild> started) {
   ChildLaunch launch;
-  launch.program = FilesHelperPath();
-  launch.started = std::move(started);
+  if (started)
+    launch.started = std::move(started);
+  else
+    launch.program = FilesHelperPath();
   launch.job = JobFrames(disk, JobFor(disk, start_lba, walk));
   launch.disk = &disk;
   return launch;
@@ -67,12 +66,7 @@ std::string JobFrames(const DiskContext& disk, const ChildJob& job) {
   for (size_t first = 0; first < known.size(); first += kRangesPerFrame) {
     const size_t end = std::min(known.size(), first + kRangesPerFrame);
     PayloadWriter out;
-    out.U32(static_cast<uint32_t>(end - first));
-    for (size_t i = first; i < end; ++i) {
-      out.U64(known[i].first);
-      out.U64(known[i].last);
-      out.U32(static_cast<uint32_t>(known[i].error_number));
-    }
+    WriteUnreadableRanges(out, std::span(known).subspan(first, end - first));
     frames += Framed(FrameType::kKnownUnreadable, out.bytes());
   }
   PayloadWriter out;
@@ -125,18 +119,7 @@ std::optional<ChildJob> ReadJob(std::span<const uint8_t> payload) {
 
 std::optional<std::vector<UnreadableRange>> ReadKnownUnreadable(std::span<const uint8_t> payload) {
   PayloadReader in(payload);
-  const uint32_t count = in.U32();
-  if (count > in.left() / kRangeBytes)
-    return std::nullopt;
-  std::vector<UnreadableRange> ranges(count);
-  for (UnreadableRange& range : ranges) {
-    range.first = in.U64();
-    range.last = in.U64();
-    range.error_number = static_cast<int>(in.U32());
-    if (range.last < range.first)
-      return std::nullopt;
-  }
-  return ranges;
+  return ReadUnreadableRanges(in);
 }
 
 std::string LimitsPayload(const FileIsolationLimits& limits) {

@@ -103,6 +103,37 @@ std::optional<std::vector<FileExtent>> ReadExtents(PayloadReader& in) {
   return extents;
 }
 
+void WriteUnreadableRanges(PayloadWriter& out, std::span<const UnreadableRange> ranges) {
+  out.U32(static_cast<uint32_t>(ranges.size()));
+  for (const UnreadableRange& range : ranges) {
+    out.U64(range.first);
+    out.U64(range.last);
+    out.U32(static_cast<uint32_t>(range.error_number));
+  }
+}
+
+std::optional<std::vector<UnreadableRange>> ReadUnreadableRanges(PayloadReader& in) {
+  const uint32_t count = in.U32();
+  if (count > in.left() / 20)
+    return std::nullopt;
+  std::vector<UnreadableRange> ranges(count);
+  for (UnreadableRange& range : ranges) {
+    range.first = in.U64();
+    range.last = in.U64();
+    range.error_number = static_cast<int>(in.U32());
+    if (range.last < range.first)
+      return std::nullopt;
+  }
+  if (in.failed())
+    return std::nullopt;
+  return ranges;
+}
+
+std::array<char, 5> FrameHeader(FrameType type, uint32_t length) {
+  return {static_cast<char>(type), static_cast<char>(length), static_cast<char>(length >> 8),
+          static_cast<char>(length >> 16), static_cast<char>(length >> 24)};
+}
+
 void WriteVolume(PayloadWriter& out, const VolumeRecord& volume) {
   out.U64(volume.start_lba);
   out.Text(volume.type);
@@ -138,12 +169,7 @@ void WriteEntry(PayloadWriter& out, const FileEntry& entry) {
     out.U64(run.first);
     out.U64(run.count);
   }
-  out.U32(static_cast<uint32_t>(entry.unreadable.size()));
-  for (const UnreadableRange& range : entry.unreadable) {
-    out.U64(range.first);
-    out.U64(range.last);
-    out.U32(static_cast<uint32_t>(range.error_number));
-  }
+  WriteUnreadableRanges(out, entry.unreadable);
 }
 
 std::optional<FileEntry> ReadEntry(PayloadReader& in) {
@@ -169,19 +195,10 @@ std::optional<FileEntry> ReadEntry(PayloadReader& in) {
     run.first = in.U64();
     run.count = in.U64();
   }
-  const uint32_t ranges = in.U32();
-  if (ranges > in.left() / 20)
+  std::optional<std::vector<UnreadableRange>> unreadable = ReadUnreadableRanges(in);
+  if (!unreadable)
     return std::nullopt;
-  entry.unreadable.resize(ranges);
-  for (UnreadableRange& range : entry.unreadable) {
-    range.first = in.U64();
-    range.last = in.U64();
-    range.error_number = static_cast<int>(in.U32());
-    if (range.last < range.first)
-      return std::nullopt;
-  }
-  if (in.failed())
-    return std::nullopt;
+  entry.unreadable = std::move(*unreadable);
   return entry;
 }
 
@@ -192,10 +209,8 @@ bool SendFrame(int fd, FrameType type, const std::string& payload) {
 
 bool SendFrame(int fd, FrameType type, std::span<const uint8_t> head,
                std::span<const uint8_t> tail) {
-  PayloadWriter header;
-  header.U8(static_cast<uint8_t>(type));
-  header.U32(static_cast<uint32_t>(head.size() + tail.size()));
-  iovec parts[3] = {{const_cast<char*>(header.bytes().data()), header.bytes().size()},
+  std::array<char, 5> header = FrameHeader(type, static_cast<uint32_t>(head.size() + tail.size()));
+  iovec parts[3] = {{header.data(), header.size()},
                     {const_cast<uint8_t*>(head.data()), head.size()},
                     {const_cast<uint8_t*>(tail.data()), tail.size()}};
   size_t left = parts[0].iov_len + parts[1].iov_len + parts[2].iov_len;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -82,6 +83,15 @@ constexpr size_t kExtentsPerFrame = 65536;
 void WriteExtents(PayloadWriter& out, std::span<const FileExtent> extents);
 // nullopt when the payload is malformed.
 std::optional<std::vector<FileExtent>> ReadExtents(PayloadReader& in);
+
+// A count, then each run of unreadable sectors (first, last, errno): an entry's damage, and the
+// ledger the parent hands its child. Reading refuses a count past the payload and a run whose
+// last sector comes before its first.
+void WriteUnreadableRanges(PayloadWriter& out, std::span<const UnreadableRange> ranges);
+std::optional<std::vector<UnreadableRange>> ReadUnreadableRanges(PayloadReader& in);
+
+// The five bytes before a frame's payload: its type and the payload's length.
+std::array<char, 5> FrameHeader(FrameType type, uint32_t length);
 
 void WriteVolume(PayloadWriter& out, const VolumeRecord& volume);
 std::optional<VolumeRecord> ReadVolume(PayloadReader& in);

@@ -16,11 +16,8 @@ constexpr auto kGatherTime = std::chrono::milliseconds(50);
 }  // namespace
 
 bool ParentChannel::Send(FrameType type, const std::string& payload) {
-  const auto length = static_cast<uint32_t>(payload.size());
-  const char header[5] = {static_cast<char>(type), static_cast<char>(length),
-                          static_cast<char>(length >> 8), static_cast<char>(length >> 16),
-                          static_cast<char>(length >> 24)};
-  pending_.append(header, sizeof header);
+  const std::array<char, 5> header = FrameHeader(type, static_cast<uint32_t>(payload.size()));
+  pending_.append(header.data(), header.size());
   pending_ += payload;
   // The clock is asked every few frames only: a listing sends a million of them.
   if (pending_.size() >= kGatherBytes ||
