@@ -11,6 +11,7 @@
 #include "app/qt/main_window.h"
 #include "app/qt/screenshot.h"
 #include "app/qt/udisks_descriptor_request.h"
+#include "app/qt/window_fonts.h"
 #include "app/qt/window_options.h"
 #include "app/sector_zero_failure.h"
 #include "build_info.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // One look everywhere: Fusion draws the button and pane colours the commands set.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // The window's controls are made in its font rather than changed to it when they join the
+  // window, which lays each of them out again; dialogs and tooltips share it.
+  QApplication::setFont(ControlFont(12));
 
   const ParsedWindowOptions parsed = ParseWindowOptions(ArgumentsAfterProgramName());
   if (!parsed.options) {

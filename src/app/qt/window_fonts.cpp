@@ -7,6 +7,13 @@ QFont PaneFont() {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setPixelSize(12);
+  // Whole-pixel cells: fully hinted, the fixed-pitch face advances by whole pixels, so every
+  // column of a dump or table sits on the same pixel grid and each glyph is drawn once, not
+  // once for each sub-pixel offset it falls on.
+  font.setHintingPreference(QFont::PreferFullHinting);
+  // The panes hold Latin text in a fixed-pitch face: the character map and the advances give
+  // the same glyphs as the shaper. Scripts that need shaping are shaped all the same.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
 }
 
