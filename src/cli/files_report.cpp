@@ -17,6 +17,7 @@
 #include "files/file_extraction.h"
 #include "files/file_listing.h"
 #include "sectorview/lba_expression.h"
+#include "text/terminal_safe_buffer.h"
 
 namespace bootlens {
 
@@ -215,13 +216,14 @@ class TextExtraction : public ExtractSink {
     std::string path = progress.current_path;
     if (path.size() > 40)
       path = "..." + path.substr(path.size() - 37);
-    err_ << "\r\033[K" << progress.files_done << " files, " << (progress.bytes_done >> 20)
+    PutTerminalControl(err_, "\r\033[K");
+    err_ << progress.files_done << " files, " << (progress.bytes_done >> 20)
          << " MiB copied: " << path << std::flush;
     shown_ = true;
   }
   void ClearProgress() {
     if (shown_)
-      err_ << "\r\033[K" << std::flush;
+      PutTerminalControl(err_, "\r\033[K");
     shown_ = false;
   }
 

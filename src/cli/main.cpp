@@ -9,11 +9,16 @@
 #include "cli/report.h"
 #include "diskio/drive_catalogue.h"
 #include "diskio/posix_read.h"
+#include "text/terminal_safe_buffer.h"
 
 int main(int argc, char** argv) {
   using namespace bootlens;
   // Everything is printed through the C++ streams: their own buffers, not C stdio's per call.
   std::ios::sync_with_stdio(false);
+  // Names and labels from the disk are printed: no control sequence of theirs reaches the
+  // terminal.
+  TerminalSafeStream safe_out(std::cout);
+  TerminalSafeStream safe_err(std::cerr);
   // Only what the report uses of the user's locale: system error texts in their language,
   // the short date of the log's name, and the character set of both.
   std::setlocale(LC_CTYPE, "");

@@ -10,6 +10,7 @@
 #include "diskio/drive_catalogue.h"
 #include "scan/scan_lines.h"
 #include "scan/search_disk.h"
+#include "text/terminal_safe_buffer.h"
 
 namespace bootlens {
 namespace {
@@ -20,7 +21,7 @@ class TerminalProgress : public ScanObserver {
   explicit TerminalProgress(std::ostream& err) : err_(err) {}
   ~TerminalProgress() override {
     if (shown_)
-      err_ << "\r\033[K" << std::flush;
+      PutTerminalControl(err_, "\r\033[K");
   }
 
   void Progress(const ScanProgress& p) override {
@@ -30,9 +31,11 @@ class TerminalProgress : public ScanObserver {
     last_ = now;
     shown_ = true;
     const double mib_per_second = p.sectors_per_second * sector_size_ / (1 << 20);
-    err_ << "\rSearching: " << static_cast<int>(std::floor(p.Fraction() * 100)) << " %, "
+    PutTerminalControl(err_, "\r");
+    err_ << "Searching: " << static_cast<int>(std::floor(p.Fraction() * 100)) << " %, "
          << static_cast<uint64_t>(mib_per_second) << " MiB/s, " << DurationText(p.seconds_left)
-         << " left\033[K" << std::flush;
+         << " left";
+    PutTerminalControl(err_, "\033[K");
   }
   bool Cancelled() const override { return false; }
   void SetSectorSize(uint32_t bytes) { sector_size_ = bytes; }

@@ -16,6 +16,7 @@
 #include "app/sector_zero_failure.h"
 #include "build_info.h"
 #include "diskio/drive_catalogue.h"
+#include "text/terminal_safe_buffer.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ int AnswerWithoutWindow(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   using namespace bootlens;
+  // Messages printed instead of shown may quote names from the disk.
+  TerminalSafeStream safe_err(std::cerr);
   if (const int status = AnswerWithoutWindow(std::vector<std::string>(argv + 1, argv + argc));
       status >= 0)
     return status;
