@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -108,19 +109,35 @@ void WriteMapfile(const fs::path& map, uint64_t image_size, uint64_t bad) {
       << (bad + 1) * 512 << " " << image_size - (bad + 1) * 512 << " +\n";
 }
 
+QVariant Cell(const QTableView* table, int row, int column, int role = Qt::DisplayRole) {
+  return table->model()->index(row, column).data(role);
+}
+
+QString Text(const QTableView* table, int row, int column) {
+  return Cell(table, row, column).toString();
+}
+
+QBrush Foreground(const QTableView* table, int row) {
+  return Cell(table, row, 0, Qt::ForegroundRole).value<QBrush>();
+}
+
+int Rows(const QTableView* table) {
+  return table->model()->rowCount();
+}
+
 // The row of `table` whose name cell is `name`, or -1.
-int RowNamed(const QTableWidget* table, const QString& name) {
-  for (int row = 0; row < table->rowCount(); ++row) {
-    if (table->item(row, 0) != nullptr && table->item(row, 0)->text() == name)
+int RowNamed(const QTableView* table, const QString& name) {
+  for (int row = 0; row < Rows(table); ++row) {
+    if (Text(table, row, 0) == name)
       return row;
   }
   return -1;
 }
 
-QStringList Names(const QTableWidget* table) {
+QStringList Names(const QTableView* table) {
   QStringList names;
-  for (int row = 0; row < table->rowCount(); ++row)
-    names << table->item(row, 0)->text();
+  for (int row = 0; row < Rows(table); ++row)
+    names << Text(table, row, 0);
   return names;
 }
 
@@ -164,7 +181,7 @@ class FilesPageTest : public QObject {
 
   // Copies the rows named into a fresh directory and returns the summary.
   QString CopyRows(MainWindow& window, const QStringList& names, const fs::path& to) {
-    auto* table = test::Control<QTableWidget>(window, "TableFiles");
+    auto* table = test::Control<QTableView>(window, "TableFiles");
     table->clearSelection();
     for (const QString& name : names) {
       const int row = RowNamed(table, name);
@@ -196,7 +213,7 @@ class FilesPageTest : public QObject {
     QCOMPARE(chooser->count(), 1);
     QVERIFY2(chooser->itemText(0).startsWith(QStringLiteral("p1: sector 2048, vfat")),
              qPrintable(chooser->itemText(0)));
-    auto* table = test::Control<QTableWidget>(w, "TableFiles");
+    auto* table = test::Control<QTableView>(w, "TableFiles");
     const std::vector<ExpectedRow> root = {{"docs", "", "dir"},
                                            {"bad.bin", "8192", "file"},
                                            {"empty.txt", "0", "file"},
@@ -204,12 +221,12 @@ class FilesPageTest : public QObject {
     for (const ExpectedRow& expected : root) {
       const int row = RowNamed(table, QString::fromUtf8(expected.name));
       QVERIFY2(row >= 0, qPrintable(Names(table).join(QLatin1Char(','))));
-      QCOMPARE(table->item(row, 1)->text(), QString::fromUtf8(expected.size));
-      QCOMPARE(table->item(row, 3)->text(), QString::fromUtf8(expected.kind));
-      QVERIFY(table->item(row, 4)->text().isEmpty());
+      QCOMPARE(Text(table, row, 1), QString::fromUtf8(expected.size));
+      QCOMPARE(Text(table, row, 3), QString::fromUtf8(expected.kind));
+      QVERIFY(Text(table, row, 4).isEmpty());
     }
     // Folders first.
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("docs"));
+    QCOMPARE(Text(table, 0, 0), QStringLiteral("docs"));
     const QString status = test::Control<QLabel>(w, "LabelFilesStatus")->text();
     QVERIFY2(status.contains(QStringLiteral("FAT32")) && status.contains(QStringLiteral("2048")),
              qPrintable(status));
@@ -217,45 +234,45 @@ class FilesPageTest : public QObject {
     SelectDirectory(*window, QStringLiteral("/docs"));
     const std::vector<ExpectedRow> docs = {
         {"sub", "", "dir"}, {kLongName, "20000", "file"}, {kUnicodeName, "24", "file"}};
-    QCOMPARE(table->rowCount(), static_cast<int>(docs.size()));
+    QCOMPARE(Rows(table), static_cast<int>(docs.size()));
     for (const ExpectedRow& expected : docs) {
       const int row = RowNamed(table, QString::fromUtf8(expected.name));
       QVERIFY2(row >= 0, qPrintable(Names(table).join(QLatin1Char(','))));
-      QCOMPARE(table->item(row, 1)->text(), QString::fromUtf8(expected.size));
-      QCOMPARE(table->item(row, 3)->text(), QString::fromUtf8(expected.kind));
-      QVERIFY(!table->item(row, 2)->text().isEmpty());
+      QCOMPARE(Text(table, row, 1), QString::fromUtf8(expected.size));
+      QCOMPARE(Text(table, row, 3), QString::fromUtf8(expected.kind));
+      QVERIFY(!Text(table, row, 2).isEmpty());
     }
     // The columns fit the pane: a long name ends in "..." with the whole path in its tooltip.
     QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
     const int long_row = RowNamed(table, QString::fromUtf8(kLongName));
-    QCOMPARE(table->item(long_row, 0)->toolTip(), QStringLiteral("/docs/") + kLongName);
+    QCOMPARE(Cell(table, long_row, 0, Qt::ToolTipRole).toString(),
+             QStringLiteral("/docs/") + kLongName);
   }
 
   void deletedEntriesAreGreyAndCanBeHidden() {
     ScopedActiveCatalogue catalogue(DriveCatalogue::FromPaths({disk_.image.string()}));
     std::unique_ptr<MainWindow> window;
     OpenWindow(window);
-    auto* table = test::Control<QTableWidget>(*window, "TableFiles");
+    auto* table = test::Control<QTableView>(*window, "TableFiles");
     int deleted = -1;
-    for (int row = 0; row < table->rowCount(); ++row) {
-      if (table->item(row, 4)->text().contains(QStringLiteral("deleted")))
+    for (int row = 0; row < Rows(table); ++row) {
+      if (Text(table, row, 4).contains(QStringLiteral("deleted")))
         deleted = row;
     }
     QVERIFY2(deleted >= 0, qPrintable(Names(table).join(QLatin1Char(','))));
-    QVERIFY2(
-        table->item(deleted, 0)->text().contains(QStringLiteral("ONE.TXT"), Qt::CaseInsensitive),
-        qPrintable(table->item(deleted, 0)->text()));
-    QCOMPARE(table->item(deleted, 0)->foreground().color(), QColor(128, 128, 128));
+    QVERIFY2(Text(table, deleted, 0).contains(QStringLiteral("ONE.TXT"), Qt::CaseInsensitive),
+             qPrintable(Text(table, deleted, 0)));
+    QCOMPARE(Foreground(table, deleted).color(), QColor(128, 128, 128));
     const int live = RowNamed(table, QStringLiteral("readme.txt"));
-    QVERIFY(table->item(live, 0)->foreground().style() == Qt::NoBrush);
-    const int rows = table->rowCount();
+    QVERIFY(Foreground(table, live).style() == Qt::NoBrush);
+    const int rows = Rows(table);
 
     test::Control<QCheckBox>(*window, "CheckFilesShowDeleted")->setChecked(false);
-    QCOMPARE(table->rowCount(), rows - 1);
-    for (int row = 0; row < table->rowCount(); ++row)
-      QVERIFY(!table->item(row, 4)->text().contains(QStringLiteral("deleted")));
+    QCOMPARE(Rows(table), rows - 1);
+    for (int row = 0; row < Rows(table); ++row)
+      QVERIFY(!Text(table, row, 4).contains(QStringLiteral("deleted")));
     test::Control<QCheckBox>(*window, "CheckFilesShowDeleted")->setChecked(true);
-    QCOMPARE(table->rowCount(), rows);
+    QCOMPARE(Rows(table), rows);
   }
 
   void copiesAFolderByteForByte() {
@@ -285,16 +302,17 @@ class FilesPageTest : public QObject {
     ScopedActiveCatalogue catalogue(std::move(drives));
     std::unique_ptr<MainWindow> window;
     OpenWindow(window);
-    auto* table = test::Control<QTableWidget>(*window, "TableFiles");
+    auto* table = test::Control<QTableView>(*window, "TableFiles");
     const int bad = RowNamed(table, QStringLiteral("bad.bin"));
     QVERIFY(bad >= 0);
-    QCOMPARE(table->item(bad, 0)->foreground().color(), QColor(200, 0, 0));
-    QCOMPARE(table->item(bad, 4)->text(), QStringLiteral("damaged"));
+    QCOMPARE(Foreground(table, bad).color(), QColor(200, 0, 0));
+    QCOMPARE(Text(table, bad, 4), QStringLiteral("damaged"));
     const QString sector = QString::number(disk_.bad_sector);
-    QVERIFY2(table->item(bad, 0)->toolTip().contains(
-                 QStringLiteral("1 unreadable sector: sector ") + sector),
-             qPrintable(table->item(bad, 0)->toolTip()));
-    QCOMPARE(table->item(RowNamed(table, QStringLiteral("readme.txt")), 4)->text(), QString());
+    QVERIFY2(Cell(table, bad, 0, Qt::ToolTipRole)
+                 .toString()
+                 .contains(QStringLiteral("1 unreadable sector: sector ") + sector),
+             qPrintable(Cell(table, bad, 0, Qt::ToolTipRole).toString()));
+    QCOMPARE(Text(table, RowNamed(table, QStringLiteral("readme.txt")), 4), QString());
 
     test::TempDir to;
     const QString summary =
@@ -326,7 +344,7 @@ class FilesPageTest : public QObject {
     QVERIFY2(status.contains(QString::fromStdString(disk_.image.string())) &&
                  status.contains(QStringLiteral("100")),
              qPrintable(status));
-    QCOMPARE(test::Control<QTableWidget>(*window, "TableFiles")->rowCount(), 0);
+    QCOMPARE(Rows(test::Control<QTableView>(*window, "TableFiles")), 0);
     QVERIFY(!test::Control<QPushButton>(*window, "ButtonFilesCopy")->isEnabled());
   }
 
@@ -365,7 +383,7 @@ class FilesPageTest : public QObject {
     auto* chooser = test::Control<QComboBox>(window, "ComboFilesVolume");
     QVERIFY2(chooser->currentText().startsWith(QStringLiteral("find %1: sector 2048").arg(row + 1)),
              qPrintable(chooser->currentText()));
-    QVERIFY2(RowNamed(test::Control<QTableWidget>(window, "TableFiles"),
+    QVERIFY2(RowNamed(test::Control<QTableView>(window, "TableFiles"),
                       QStringLiteral("readme.txt")) >= 0,
              qPrintable(test::Control<QLabel>(window, "LabelFilesStatus")->text()));
   }

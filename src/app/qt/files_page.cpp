@@ -15,7 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "app/files_lines.h"
+#include "app/qt/files_table_model.h"
 #include "app/qt/qt_colours.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/window_fonts.h"
@@ -34,9 +35,7 @@ namespace {
 
 constexpr int kFilesPollMilliseconds = 50;
 constexpr int kPathRole = Qt::UserRole;
-constexpr int kEntryRole = Qt::UserRole + 1;
-const QColor kDeletedText(128, 128, 128);
-const QColor kDamagedText(200, 0, 0);
+constexpr int kDeletedRole = Qt::UserRole + 1;
 enum EntryColumn { kName, kSize, kModified, kKind, kFlags };
 
 QString AskForDirectory(QWidget* parent) {
@@ -46,16 +45,9 @@ QString AskForDirectory(QWidget* parent) {
 // Deleted entries grey, damaged ones red: the damage is what a user must not miss.
 void MarkState(QTreeWidgetItem* item, const FileEntry& entry) {
   if (entry.Damaged())
-    item->setForeground(0, kDamagedText);
+    item->setForeground(0, kFilesDamagedText);
   else if (entry.deleted)
-    item->setForeground(0, kDeletedText);
-}
-
-void MarkState(QTableWidgetItem* item, const FileEntry& entry) {
-  if (entry.Damaged())
-    item->setForeground(kDamagedText);
-  else if (entry.deleted)
-    item->setForeground(kDeletedText);
+    item->setForeground(0, kFilesDeletedText);
 }
 
 }  // namespace
@@ -97,13 +89,10 @@ FilesPage::FilesPage(DiskSource selected_disk, FindSource search_finds, QWidget*
   tree_->setIndentation(14);
   tree_->setFont(ControlFont(11));
 
-  table_ = new QTableWidget(this);
+  table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("TableFiles"));
-  const std::vector<std::string> titles = FilesColumnTitles();
-  table_->setColumnCount(static_cast<int>(titles.size()));
-  for (size_t i = 0; i < titles.size(); ++i)
-    table_->setHorizontalHeaderItem(static_cast<int>(i),
-                                    new QTableWidgetItem(ToQString(titles[i])));
+  model_ = new FilesTableModel(this);
+  table_->setModel(model_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -183,7 +172,8 @@ FilesPage::FilesPage(DiskSource selected_disk, FindSource search_finds, QWidget*
     if (listed_.count(path) == 0)
       Queue(path);
   });
-  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row) { OpenRow(row); });
+  connect(table_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { OpenRow(index.row()); });
   connect(copy_, &QPushButton::clicked, this, [this] { CopySelected(); });
   connect(cancel_, &QPushButton::clicked, this, [this] {
     pending_.clear();
@@ -215,10 +205,10 @@ void FilesPage::ReadVolumes() {
   browser_.Cancel();
   pending_.clear();
   start_.reset();
+  model_->Clear();
   listed_.clear();
   tree_items_.clear();
   tree_->clear();
-  table_->setRowCount(0);
   const DiskContext* disk = selected_disk_();
   disk_.reset();
   map_ = DiskMap{};
@@ -283,10 +273,10 @@ void FilesPage::OpenVolume(uint64_t start) {
   browser_.Cancel();
   pending_.clear();
   start_ = start;
+  model_->Clear();
   listed_.clear();
   tree_items_.clear();
   tree_->clear();
-  table_->setRowCount(0);
   shown_path_ = "/";
   FillChooser();
   start_edit_->setText(QString::number(start));
@@ -374,7 +364,7 @@ void FilesPage::AddChildren(QTreeWidgetItem* parent, const DirectoryListing& lis
       continue;
     auto* child = new QTreeWidgetItem(parent, {ToQString(FilesEntryName(entry.path))});
     child->setData(0, kPathRole, ToQString(entry.path));
-    child->setData(0, kEntryRole, entry.deleted);
+    child->setData(0, kDeletedRole, entry.deleted);
     child->setToolTip(0, ToQString(entry.path + (entry.deleted ? " (deleted)" : "")));
     child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     child->setHidden(entry.deleted && !show_deleted_->isChecked());
@@ -387,7 +377,7 @@ void FilesPage::AddChildren(QTreeWidgetItem* parent, const DirectoryListing& lis
 
 void FilesPage::ShowDirectory(const std::string& path) {
   shown_path_ = path;
-  table_->setRowCount(0);
+  model_->Clear();
   if (listed_.count(path) != 0) {
     ShowStatus(FilesVolumeText(*disk_, listed_.at(path)), false);
     FillTable();
@@ -398,33 +388,12 @@ void FilesPage::ShowDirectory(const std::string& path) {
 }
 
 void FilesPage::FillTable() {
-  table_->setRowCount(0);
   const auto listed = listed_.find(shown_path_);
-  if (listed == listed_.end() || !disk_)
+  if (listed == listed_.end() || !disk_) {
+    model_->Clear();
     return;
-  const std::vector<FileEntry>& entries = listed->second.entries;
-  const bool show_deleted = show_deleted_->isChecked();
-  int row = 0;
-  table_->setRowCount(static_cast<int>(entries.size()));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const FileEntry& entry = entries[i];
-    if (entry.deleted && !show_deleted)
-      continue;
-    const std::vector<std::string> cells = FilesEntryCells(entry);
-    const std::string damage = FileDamageText(*disk_, entry);
-    for (size_t column = 0; column < cells.size(); ++column) {
-      auto* item = new QTableWidgetItem(ToQString(cells[column]));
-      item->setToolTip(ToQString(column == kName ? entry.path : cells[column]) +
-                       (damage.empty() ? QString() : QLatin1Char('\n') + ToQString(damage)));
-      if (column == kSize)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      MarkState(item, entry);
-      item->setData(kEntryRole, static_cast<qulonglong>(i));
-      table_->setItem(row, static_cast<int>(column), item);
-    }
-    ++row;
   }
-  table_->setRowCount(row);
+  model_->Show(*disk_, listed->second.entries, show_deleted_->isChecked());
   FitColumns();
   UpdateButtons();
 }
@@ -432,18 +401,17 @@ void FilesPage::FillTable() {
 void FilesPage::ApplyDeletedSwitch() {
   const bool show = show_deleted_->isChecked();
   for (const auto& [path, item] : tree_items_) {
-    if (item->data(0, kEntryRole).toBool())
+    if (item->data(0, kDeletedRole).toBool())
       item->setHidden(!show);
   }
   FillTable();
 }
 
 void FilesPage::OpenRow(int row) {
-  const QTableWidgetItem* item = table_->item(row, kName);
   const auto listed = listed_.find(shown_path_);
-  if (item == nullptr || listed == listed_.end())
+  if (row < 0 || row >= model_->rowCount() || listed == listed_.end())
     return;
-  const FileEntry& entry = listed->second.entries.at(item->data(kEntryRole).toULongLong());
+  const FileEntry& entry = listed->second.entries.at(model_->EntryIndex(row));
   const auto tree_item = tree_items_.find(entry.path);
   if (entry.kind == FileKind::kDirectory && tree_item != tree_items_.end())
     tree_->setCurrentItem(tree_item->second);
@@ -456,10 +424,8 @@ void FilesPage::CopySelected() {
   if (listed == listed_.end())
     return;
   std::vector<FileEntry> chosen;
-  for (const QModelIndex& index : table_->selectionModel()->selectedRows(kName)) {
-    const QTableWidgetItem* item = table_->item(index.row(), kName);
-    chosen.push_back(listed->second.entries.at(item->data(kEntryRole).toULongLong()));
-  }
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows(kName))
+    chosen.push_back(listed->second.entries.at(model_->EntryIndex(index.row())));
   // Nothing chosen: the folder shown, whole.
   if (chosen.empty()) {
     FileEntry folder;
@@ -499,13 +465,13 @@ void FilesPage::ShowCopy(const FilesCopyReport& report) {
                            report.outcome.refused.empty() && report.outcome.open_error.empty() &&
                            !report.outcome.destination_full
                        ? palette().color(QPalette::Text)
-                       : kDamagedText);
+                       : kFilesDamagedText);
 }
 
 void FilesPage::ShowStatus(const std::string& text, bool error) {
   status_->setText(ToQString(text));
   SetPaletteColour(status_, QPalette::WindowText,
-                   error ? kDamagedText : palette().color(QPalette::WindowText));
+                   error ? kFilesDamagedText : palette().color(QPalette::WindowText));
 }
 
 void FilesPage::UpdateButtons() {
@@ -521,7 +487,7 @@ void FilesPage::UpdateButtons() {
 
 void FilesPage::FitColumns() {
   QHeaderView* header = table_->horizontalHeader();
-  for (int column = kSize; column < table_->columnCount(); ++column)
+  for (int column = kSize; column < model_->columnCount(); ++column)
     header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 

@@ -19,12 +19,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace bootlens {
+
+class FilesTableModel;
 
 // The "Files" tab: the files of one volume of the selected drive, read through the file-system
 // library off the window's thread. A chooser offers the partitions with a file system and the
@@ -100,7 +102,8 @@ class FilesPage : public QWidget {
   QCheckBox* show_deleted_ = nullptr;
   QLabel* status_ = nullptr;
   QTreeWidget* tree_ = nullptr;
-  QTableWidget* table_ = nullptr;
+  QTableView* table_ = nullptr;
+  FilesTableModel* model_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QProgressBar* progress_ = nullptr;
