@@ -8,6 +8,7 @@
 
 #include "diskio/rescue_error.h"
 #include "diskio/system_error.h"
+#include "files/child/disk_page_cache.h"
 #include "files/child/parent_channel.h"
 #include "files/file_entry_text.h"
 #include "files/file_stream.h"
@@ -23,7 +24,11 @@ struct TskDiskImage {
   std::unique_ptr<ReadSession> session;
   std::vector<uint8_t> buffer;
   ParentChannel* parent = nullptr;
+  std::unique_ptr<DiskPageCache> pages;
 };
+
+// Pages of the disk kept beside libtsk's own cache: 32 MiB.
+constexpr size_t kCachedPages = 8192;
 
 void SendUnreadable(const TskDiskImage& image, uint64_t first, uint64_t count) {
   for (const UnreadableRange& range : image.disk->unreadable->RangesIn(first, count)) {
@@ -35,11 +40,34 @@ void SendUnreadable(const TskDiskImage& image, uint64_t first, uint64_t count) {
   }
 }
 
+// A whole page from the disk, unless a sector of it is known to be unreadable or fails now:
+// the request is then read as it stands, so that only its own sectors can fail it.
+bool FetchPage(TskDiskImage& image, uint64_t offset, std::span<uint8_t> page) {
+  const DiskContext& disk = *image.disk;
+  const uint64_t sector_size = disk.logical_sector_size;
+  const uint64_t first = offset / sector_size;
+  const uint64_t count = page.size() / sector_size;
+  if (offset % sector_size != 0 || page.size() % sector_size != 0 ||
+      !disk.unreadable->RangesIn(first, count).empty())
+    return false;
+  const RawReadResult result =
+      image.session ? disk.ReadSectors(*image.session, first, page) : disk.ReadSectors(first, page);
+  if (result.error_number == 0 && !result.open_failed && result.bytes_read == page.size())
+    return true;
+  SendUnreadable(image, first, count);
+  return false;
+}
+
 ssize_t ReadDisk(TSK_IMG_INFO* info, TSK_OFF_T offset, char* destination, size_t length) {
   auto& image = *reinterpret_cast<TskDiskImage*>(info);
   const DiskContext& disk = *image.disk;
   if (offset < 0 || length == 0)
     return 0;
+  if (image.pages &&
+      image.pages->Read(
+          static_cast<uint64_t>(offset), {reinterpret_cast<uint8_t*>(destination), length},
+          [&image](uint64_t at, std::span<uint8_t> page) { return FetchPage(image, at, page); }))
+    return static_cast<ssize_t>(length);
   const uint64_t sector_size = disk.logical_sector_size;
   const uint64_t first = static_cast<uint64_t>(offset) / sector_size;
   const uint64_t skip = static_cast<uint64_t>(offset) % sector_size;
@@ -84,6 +112,7 @@ TSK_IMG_INFO* OpenTskDiskImage(const TskFunctions& tsk, const DiskContext& disk,
   image->disk = &disk;
   image->session = disk.OpenReadSession();
   image->parent = &parent;
+  image->pages = std::make_unique<DiskPageCache>(disk.size_bytes, kCachedPages);
   return tsk.img_open_external(image, static_cast<TSK_OFF_T>(disk.size_bytes),
                                disk.logical_sector_size, ReadDisk, CloseDisk, DescribeDisk);
 }
