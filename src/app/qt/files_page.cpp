@@ -36,7 +36,6 @@ namespace {
 constexpr int kFilesPollMilliseconds = 50;
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kDeletedRole = Qt::UserRole + 1;
-enum EntryColumn { kName, kSize, kModified, kKind, kFlags };
 
 QString AskForDirectory(QWidget* parent) {
   return QFileDialog::getExistingDirectory(parent, QStringLiteral("Copy to"), QDir::homePath());
@@ -102,7 +101,8 @@ FilesPage::FilesPage(DiskSource selected_disk, FindSource search_finds, QWidget*
   table_->setTextElideMode(Qt::ElideRight);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setFont(ControlFont(11));
-  table_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
+  table_->horizontalHeader()->setSectionResizeMode(FilesTableModel::kNameColumn,
+                                                   QHeaderView::Stretch);
 
   copy_ = new QPushButton(QStringLiteral("Copy to..."), this);
   copy_->setObjectName(QStringLiteral("ButtonFilesCopy"));
@@ -424,7 +424,8 @@ void FilesPage::CopySelected() {
   if (listed == listed_.end())
     return;
   std::vector<FileEntry> chosen;
-  for (const QModelIndex& index : table_->selectionModel()->selectedRows(kName))
+  for (const QModelIndex& index :
+       table_->selectionModel()->selectedRows(FilesTableModel::kNameColumn))
     chosen.push_back(listed->second.entries.at(model_->EntryIndex(index.row())));
   // Nothing chosen: the folder shown, whole.
   if (chosen.empty()) {
@@ -487,7 +488,7 @@ void FilesPage::UpdateButtons() {
 
 void FilesPage::FitColumns() {
   QHeaderView* header = table_->horizontalHeader();
-  for (int column = kSize; column < model_->columnCount(); ++column)
+  for (int column = FilesTableModel::kSizeColumn; column < model_->columnCount(); ++column)
     header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 

@@ -8,11 +8,6 @@
 #include "files/file_entry_text.h"
 
 namespace bootlens {
-namespace {
-
-enum EntryColumn { kName, kSize, kModified, kKind, kFlags };
-
-}  // namespace
 
 FilesTableModel::FilesTableModel(QObject* parent) : QAbstractTableModel(parent) {
   for (const std::string& title : FilesColumnTitles())
@@ -57,7 +52,7 @@ QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return ToQString(FilesEntryCells(entry).at(static_cast<size_t>(index.column())));
     case Qt::ToolTipRole: {
-      QString tip = index.column() == kName
+      QString tip = index.column() == kNameColumn
                         ? ToQString(entry.path)
                         : ToQString(FilesEntryCells(entry).at(static_cast<size_t>(index.column())));
       if (const std::string damage = FileDamageText(*disk_, entry); !damage.empty())
@@ -65,7 +60,7 @@ QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
       return tip;
     }
     case Qt::TextAlignmentRole:
-      if (index.column() == kSize)
+      if (index.column() == kSizeColumn)
         return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case Qt::ForegroundRole:
@@ -75,8 +70,6 @@ QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
       if (entry.deleted)
         return QBrush(kFilesDeletedText);
       return {};
-    case kEntryRole:
-      return static_cast<qulonglong>(entry_index);
     default:
       return {};
   }

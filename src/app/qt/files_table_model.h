@@ -21,8 +21,8 @@ inline const QColor kFilesDamagedText{200, 0, 0};
 // page, which clears the model before it lets go of them.
 class FilesTableModel : public QAbstractTableModel {
  public:
-  // The role that answers the entry's index in the listing the model shows.
-  static constexpr int kEntryRole = Qt::UserRole + 1;
+  // The columns, in the order of FilesColumnTitles().
+  enum Column { kNameColumn, kSizeColumn, kModifiedColumn, kKindColumn, kFlagsColumn };
 
   explicit FilesTableModel(QObject* parent = nullptr);
 
