@@ -26,9 +26,8 @@ size_t SequenceLength(unsigned char lead) {
 // surrogates, nothing past U+10FFFF, and no C1 control.
 bool SecondByteFits(unsigned char lead, unsigned char byte) {
   switch (lead) {
-    case 0xC2:
-      return byte >= 0xA0 && byte <= 0xBF;
-    case 0xE0:
+    case 0xC2:  // past the C1 controls
+    case 0xE0:  // past the overlong forms
       return byte >= 0xA0 && byte <= 0xBF;
     case 0xED:
       return byte >= 0x80 && byte <= 0x9F;
@@ -53,10 +52,9 @@ TerminalSafeBuffer::~TerminalSafeBuffer() {
   target_->pubsync();
 }
 
-bool TerminalSafeBuffer::Forward(const char* s, std::streamsize n) {
+void TerminalSafeBuffer::Forward(const char* s, std::streamsize n) {
   if (n > 0 && target_->sputn(s, n) != n)
     failed_ = true;
-  return !failed_;
 }
 
 void TerminalSafeBuffer::Escape(unsigned char byte) {

@@ -35,7 +35,7 @@ class TerminalSafeBuffer : public std::streambuf {
   void Put(std::string_view bytes);
   void Escape(unsigned char byte);
   void EscapePending();
-  bool Forward(const char* s, std::streamsize n);
+  void Forward(const char* s, std::streamsize n);
 
   std::streambuf* target_;
   // Small writes (a padded column is written a character at a time) gather here first.

@@ -40,6 +40,12 @@ void SendUnreadable(const TskDiskImage& image, uint64_t first, uint64_t count) {
   }
 }
 
+// Sectors from `first` into `buffer`, through the image's read session when it has one.
+RawReadResult ReadThrough(const TskDiskImage& image, uint64_t first, std::span<uint8_t> buffer) {
+  return image.session ? image.disk->ReadSectors(*image.session, first, buffer)
+                       : image.disk->ReadSectors(first, buffer);
+}
+
 // A whole page from the disk, unless a sector of it is known to be unreadable or fails now:
 // the request is then read as it stands, so that only its own sectors can fail it.
 bool FetchPage(TskDiskImage& image, uint64_t offset, std::span<uint8_t> page) {
@@ -50,8 +56,7 @@ bool FetchPage(TskDiskImage& image, uint64_t offset, std::span<uint8_t> page) {
   if (offset % sector_size != 0 || page.size() % sector_size != 0 ||
       !disk.unreadable->RangesIn(first, count).empty())
     return false;
-  const RawReadResult result =
-      image.session ? disk.ReadSectors(*image.session, first, page) : disk.ReadSectors(first, page);
+  const RawReadResult result = ReadThrough(image, first, page);
   if (result.error_number == 0 && !result.open_failed && result.bytes_read == page.size())
     return true;
   SendUnreadable(image, first, count);
@@ -73,8 +78,7 @@ ssize_t ReadDisk(TSK_IMG_INFO* info, TSK_OFF_T offset, char* destination, size_t
   const uint64_t skip = static_cast<uint64_t>(offset) % sector_size;
   const uint64_t count = (skip + length + sector_size - 1) / sector_size;
   image.buffer.resize(count * sector_size);
-  const RawReadResult result = image.session ? disk.ReadSectors(*image.session, first, image.buffer)
-                                             : disk.ReadSectors(first, image.buffer);
+  const RawReadResult result = ReadThrough(image, first, image.buffer);
   if (result.error_number == 0 && !result.open_failed) {
     const size_t usable =
         result.bytes_read > skip ? std::min<uint64_t>(result.bytes_read - skip, length) : 0;
